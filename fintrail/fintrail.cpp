@@ -1,0 +1,96 @@
+#include "fintrail.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "draw.h"
+#include "platform.h"
+#include "screen.h"
+
+namespace {
+
+constexpr int16_t numpoints = 32;
+constexpr int16_t chunksize = 4;
+
+int16_t trunc16(double v)
+{
+    return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+// The fin of link n: a base as long as the link, across point n, and a tip
+// eight link lengths behind it, away from point n - 1.
+void drawfin(const float *x, const float *y, int16_t n, uint8_t colour)
+{
+    const double px = x[n], py = y[n], qx = x[n - 1], qy = y[n - 1];
+    int16_t drawx[4], drawy[4];
+    drawx[0] = trunc16(px + (qy - py) / 2.0);
+    drawy[0] = trunc16(py - (qx - px) / 2.0);
+    drawx[1] = trunc16(px - (qy - py) / 2.0);
+    drawy[1] = trunc16(py + (qx - px) / 2.0);
+    drawx[2] = trunc16(px + (px - qx) * 8.0);
+    drawy[2] = trunc16(py + (py - qy) * 8.0);
+    polygon(drawx, drawy, 3, colour, 0);
+}
+
+void step(float *x, float *y, float *oldx, float *oldy)
+{
+    if (mousex() == x[0] && mousey() == y[0])
+        return;
+    oldx[0] = x[0];
+    oldy[0] = y[0];
+    x[0] = mousex();
+    y[0] = mousey();
+    for (int16_t n = 1; n < numpoints; n++) {
+        const double dx = static_cast<double>(x[n]) - x[n - 1];
+        const double dy = static_cast<double>(y[n]) - y[n - 1];
+        const int32_t k = static_cast<int32_t>(dx * dx + dy * dy);
+        const float dist = static_cast<float>(std::sqrt(static_cast<double>(k)));
+        oldx[n] = x[n];
+        oldy[n] = y[n];
+        if (dist == 0)
+            continue;
+        const float slope = static_cast<float>(chunksize / static_cast<double>(dist));
+        x[n] = static_cast<float>(x[n - 1] - static_cast<double>(slope) * (static_cast<double>(x[n - 1]) - x[n]));
+        y[n] = static_cast<float>(y[n - 1] - static_cast<double>(slope) * (static_cast<double>(y[n - 1]) - y[n]));
+    }
+    for (int16_t n = 1; n < numpoints; n++) {
+        drawfin(oldx, oldy, n, 0);
+        drawfin(x, y, n, static_cast<uint8_t>(n + 31));
+    }
+}
+
+} // namespace
+
+void fintrailmain()
+{
+    const std::size_t bytes = numpoints * sizeof(float);
+    auto *x = static_cast<float *>(dos_alloc(bytes));
+    auto *y = static_cast<float *>(dos_alloc(bytes));
+    auto *oldx = static_cast<float *>(dos_alloc(bytes));
+    auto *oldy = static_cast<float *>(dos_alloc(bytes));
+    if (x && y && oldx && oldy) {
+        const uint8_t smode = csmode();
+        initscrn(0x13);
+        initmouse();
+        const int16_t a = mousex();
+        const int16_t b = mousey();
+        const double root = std::sqrt(static_cast<double>(chunksize * chunksize / 2));
+        for (int16_t n = 0; n < numpoints; n++) {
+            x[n] = static_cast<float>(n * root + a);
+            y[n] = static_cast<float>(n * root + b);
+        }
+        for (int16_t n = 1; n < numpoints; n++)
+            drawfin(x, y, n, static_cast<uint8_t>(n + 31));
+        while (buttonpressed())
+            ;
+        while (!buttonpressed())
+            step(x, y, oldx, oldy);
+        initscrn(static_cast<int8_t>(smode));
+        while (buttonpressed())
+            ;
+    }
+    dos_free(x);
+    dos_free(y);
+    dos_free(oldx);
+    dos_free(oldy);
+}

@@ -1,0 +1,7 @@
+#include "fintrail.h"
+
+int main()
+{
+    fintrailmain();
+    return 0;
+}

@@ -1,0 +1,32 @@
+// draw.h - lines and filled polygons on the drawing target (vmem).
+//
+//   sgn(val)    1, -1 or 0 for the sign of val
+//   line(x1, y1, x2, y2, colour, mode)
+//               integer-stepped line from the first end point to the
+//               second, every pixel through putpixel (clipped, write mode)
+//   polygon(x, y, numpoints, colour, mode)
+//               fills the polygon row by row, edges included; mode 4 draws
+//               the outline with set lines instead. Returns 1 when the span
+//               table cannot be allocated (nothing drawn), else 0.
+//   compare_range(x1, y1, x2, y2, miny, range)
+//               walks one edge like line and widens the span of every row
+//               it touches; records are kept clamped into 0..319
+//   hline(x1, x2, y, colour, mode)
+//               columns x1..x2 of row y; mode 0 is one unchecked fill and
+//               needs 0 <= x1 <= x2 + 1, x2 <= 319, 0 <= y <= 199
+#pragma once
+#include <cstdint>
+
+#include "screen.h"
+
+struct rangetype {
+    int16_t x1;
+    int16_t x2;
+    int8_t doneonce;
+};
+
+int8_t sgn(int16_t val);
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, WriteMode mode);
+int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode);
+void compare_range(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t miny, rangetype *range);
+void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode);

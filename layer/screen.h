@@ -1,0 +1,39 @@
+// screen.h - screen and mouse services of the 320x200, 256-colour mode.
+//
+// Drawing target
+//   vmem          where putpixel, cls, the span writer and the sprite
+//                 routines write: 64000 bytes, 320 columns x 200 rows,
+//                 pixel (x, y) at offset y*320 + x. Starts at video memory.
+// Write modes (WriteMode) combine colour c with destination byte d:
+//   0 d = c   1 d ^= c   2 d |= c   3 d &= c   4 d = c if c != 0
+//   5 d = c if d == 0   6 d = d + c (mod 256)   anything else: no write
+// Routines
+//   initscrn(mode)   set the video mode (19 = 13h graphics)
+//   csmode()         the current video mode
+//   putpixel(x, y, colour, mode)   one pixel, ignored off the screen
+//   cls()            all 64000 bytes of the target to 0
+//   palette(c, r, g, b)   DAC register c, components reduced modulo 64
+//   initmouse()      reset the mouse driver
+//   mousex(), mousey()   pointer column 0..319 and row 0..199
+//   buttonpressed()  0 when no button is down, non-zero otherwise
+// mousex, mousey and buttonpressed each make their own status read.
+#pragma once
+#include <cstdint>
+
+using WriteMode = int8_t;
+
+constexpr int SCREENW = 320;
+constexpr int SCREENH = 200;
+constexpr int SCREENSIZE = SCREENW * SCREENH;
+
+extern uint8_t *vmem;
+
+void initscrn(int8_t mode);
+uint8_t csmode();
+void putpixel(int16_t x, int16_t y, uint8_t colour, WriteMode mode);
+void cls();
+void palette(int16_t c, int8_t r, int8_t g, int8_t b);
+void initmouse();
+int16_t mousex();
+int16_t mousey();
+int8_t buttonpressed();

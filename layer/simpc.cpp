@@ -1,0 +1,168 @@
+#include "simpc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "vgapalette.h"
+
+namespace {
+
+constexpr long HOLDLIMIT = 1000000;
+
+struct machine {
+    uint8_t mode = 3;
+    uint8_t dac[256][3] = {};
+    std::vector<mousestep> script;
+    std::size_t step = 0;
+    long stepreads = 0;
+    long heldreads = 0;
+    mousestate (*source)(long) = nullptr;
+    void (*onread)(long) = nullptr;
+    bool capture = false;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> modes;
+    std::vector<std::string> events;
+    long reads = 0;
+    long allocs = 0; // requests made, refused ones included
+    long live = 0;
+    std::set<long> refuse;
+};
+
+uint8_t videomem[64000];
+machine pc;
+
+void logevent(const char *fmt, long a = 0, long b = 0, long c = 0, long d = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, fmt, a, b, c, d);
+    pc.events.emplace_back(text);
+}
+
+mousestate scripted()
+{
+    if (pc.script.empty())
+        return {0, 320, 100};
+    while (pc.step + 1 < pc.script.size() && pc.stepreads >= pc.script[pc.step].reads) {
+        pc.step++;
+        pc.stepreads = 0;
+    }
+    const mousestep &s = pc.script[pc.step];
+    if (pc.step + 1 == pc.script.size() && pc.stepreads >= s.reads && ++pc.heldreads > HOLDLIMIT) {
+        std::fprintf(stderr, "simulated PC: mouse script ran out with the program still polling\n");
+        std::abort();
+    }
+    pc.stepreads++;
+    return {s.buttons, s.x, s.y};
+}
+
+void capture()
+{
+    if (pc.frames.empty() || std::memcmp(pc.frames.back().data(), videomem, sizeof videomem) != 0)
+        pc.frames.emplace_back(videomem, videomem + sizeof videomem);
+}
+
+} // namespace
+
+void sim_boot()
+{
+    pc = machine();
+    std::memset(videomem, 0, sizeof videomem);
+    for (int i = 0; i < 256; i++)
+        vgapalette(static_cast<uint8_t>(i), pc.dac[i]);
+}
+
+void sim_script(const mousestep *steps, std::size_t n)
+{
+    pc.script.assign(steps, steps + n);
+    pc.step = 0;
+    pc.stepreads = 0;
+    pc.heldreads = 0;
+}
+
+void sim_script(const std::vector<mousestep> &steps)
+{
+    sim_script(steps.data(), steps.size());
+}
+
+void sim_source(mousestate (*fn)(long read)) { pc.source = fn; }
+void sim_onread(void (*fn)(long read)) { pc.onread = fn; }
+void sim_capture(bool on) { pc.capture = on; }
+void sim_refusealloc(long nth) { pc.refuse.insert(nth); }
+
+const std::vector<std::vector<uint8_t>> &sim_frames() { return pc.frames; }
+const std::vector<uint8_t> &sim_modes() { return pc.modes; }
+const std::vector<std::string> &sim_events() { return pc.events; }
+long sim_reads() { return pc.reads; }
+const uint8_t *sim_dac(uint8_t reg) { return pc.dac[reg]; }
+long sim_liveblocks() { return pc.live; }
+long sim_allocs() { return pc.allocs; }
+
+void bios_setmode(uint8_t mode)
+{
+    logevent("setmode %ld", mode);
+    pc.modes.push_back(mode);
+    pc.mode = mode;
+    if (mode == 0x13) {
+        std::memset(videomem, 0, sizeof videomem);
+        for (int i = 0; i < 256; i++)
+            vgapalette(static_cast<uint8_t>(i), pc.dac[i]);
+    }
+}
+
+uint8_t bios_getmode()
+{
+    logevent("getmode");
+    return pc.mode;
+}
+
+void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
+{
+    uint8_t *e = pc.dac[reg & 0xff];
+    e[0] = r & 63;
+    e[1] = g & 63;
+    e[2] = b & 63;
+    logevent("dac %ld %ld %ld %ld", reg & 0xff, e[0], e[1], e[2]);
+}
+
+uint8_t *vga_memory()
+{
+    return videomem;
+}
+
+void mouse_reset()
+{
+    logevent("reset");
+}
+
+mousestate mouse_status()
+{
+    const long read = pc.reads++;
+    if (pc.capture)
+        capture();
+    if (pc.onread)
+        pc.onread(read);
+    return pc.source ? pc.source(read) : scripted();
+}
+
+void *dos_alloc(std::size_t size)
+{
+    if (pc.refuse.count(++pc.allocs)) {
+        logevent("refuse %ld", static_cast<long>(size));
+        return nullptr;
+    }
+    void *block = std::malloc(size ? size : 1);
+    if (!block)
+        return nullptr;
+    pc.live++;
+    return block;
+}
+
+void dos_free(void *block)
+{
+    if (!block)
+        return;
+    pc.live--;
+    std::free(block);
+}

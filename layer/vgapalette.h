@@ -1,0 +1,13 @@
+// vgapalette.h - the standard VGA palette that mode 13h loads.
+//
+// vgapalette(i, rgb) writes the three 6-bit components (0..63) of entry i.
+// widen6(v) turns a 6-bit component into 8 bits as a display shows it.
+#pragma once
+#include <cstdint>
+
+void vgapalette(uint8_t index, uint8_t rgb[3]);
+
+constexpr uint8_t widen6(uint8_t v)
+{
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
