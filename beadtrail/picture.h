@@ -1,0 +1,18 @@
+// picture.h - pictures in memory and the picture file loader.
+//
+// A Picture is addressed by its first byte: byte 0 the width, byte 1 the
+// height (both unsigned, 0..255), then width*height colour indices row by
+// row from the top, each row left to right; pixel (c, r) is byte
+// 2 + r*width + c. A picture file holds exactly these bytes.
+//
+//   loadptrpic(filename)   a new Picture read from the file ("rb"), or null
+//                          when the file cannot be opened or the memory is
+//                          refused. The block comes from dos_alloc (see
+//                          layer/platform.h); the caller frees it with
+//                          dos_free. Pixels the file does not supply are 0.
+#pragma once
+#include <cstdint>
+
+using Picture = uint8_t;
+
+Picture *loadptrpic(const char *filename);
