@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+double rotscale(float scale)
+{
+    return scale == 0.0f ? 1.0 : static_cast<double>(scale);
+}
+
+} // namespace
+
 int32_t fixfactor(double f)
 {
     if (std::isnan(f))
@@ -14,23 +23,32 @@ int32_t fixfactor(double f)
     return static_cast<int32_t>(f);
 }
 
-double rotscale(float scale)
+void turnfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE)
 {
-    return scale == 0.0f ? 1.0 : static_cast<double>(scale);
+    const double a = ang, s = rotscale(scale);
+    *SINE = fixfactor(std::sin(a) * 256.0 * s);
+    *COSINE = fixfactor(std::cos(a) * 256.0 * s);
+}
+
+void backfactors(float ang, float scale, int32_t *SINE2, int32_t *COSINE2)
+{
+    const double a = ang, s = rotscale(scale);
+    *SINE2 = fixfactor(std::sin(-a) * 256.0 / s);
+    *COSINE2 = fixfactor(std::cos(-a) * 256.0 / s);
 }
 
 rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
                     const Picture *pic)
 {
+    int32_t SINE, COSINE;
+    turnfactors(ang, scale, &SINE, &COSINE);
     const int64_t xsize = pic[0], ysize = pic[1];
-    const double a = ang, s = rotscale(scale);
-    const int64_t SINE = fixfactor(std::sin(a) * 256.0 * s);
-    const int64_t COSINE = fixfactor(std::cos(a) * 256.0 * s);
     const int64_t px[4] = {-xoffset, xsize - xoffset, -xoffset, xsize - xoffset};
     const int64_t py[4] = {-yoffset, -yoffset, ysize - yoffset, ysize - yoffset};
     rotrecttype r{};
     for (int n = 0; n < 4; n++) {
-        // >> on a negative value is arithmetic (rounds toward minus infinity).
+        // >> of a negative value is arithmetic here: it rounds toward minus
+        // infinity, as the turn requires.
         const int64_t X = ((px[n] * COSINE - py[n] * SINE) >> 8) + centerx;
         const int64_t Y = ((px[n] * SINE + py[n] * COSINE) >> 8) + centery;
         if (n == 0) {

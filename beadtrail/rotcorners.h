@@ -1,15 +1,19 @@
 // rotcorners.h - the fixed-point turn shared by rotput and calcrotarea.
 //
-//   fixfactor(f)      trunc(f) as a factor: cut toward zero, saturated to
-//                     the int32 range, NaN giving 0 (a double too large for
-//                     an integer must never be converted as it stands)
-//   rotscale(scale)   s: `scale` widened, or 1 when it equals 0 (also -0)
-//   rotrect(...)      SINE = fixfactor(sin(ang)*256*s), COSINE likewise,
-//                     then the picture's four outer corners relative to
-//                     the pivot, turned onto the screen: the smallest and
-//                     largest column and row, not clamped.
-// Work values are 64-bit: with factors of at most 2^31 and 16-bit
-// coordinates no product, sum or shift can leave that range.
+//   fixfactor(f)    trunc(f) as a factor: cut toward zero, saturated to the
+//                   int32 range, NaN giving 0 (a double too large for an
+//                   integer must never be converted as it stands)
+//   turnfactors(ang, scale, &SINE, &COSINE)
+//                   trunc(sin(ang) * 256 * s), trunc(cos(ang) * 256 * s)
+//   backfactors(ang, scale, &SINE2, &COSINE2)
+//                   trunc(sin(-ang) * 256 / s), trunc(cos(-ang) * 256 / s)
+//                   where s is `scale`, or 1 when it equals 0 (also -0);
+//                   all in double precision.
+//   rotrect(...)    the picture's four outer corners relative to the
+//                   pivot, turned onto the screen: the smallest and largest
+//                   column and row, not clamped.
+// Work values are 64-bit: with factors within int32 and 16-bit coordinates
+// no product, sum or shift can leave that range.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +24,7 @@ struct rotrecttype {
 };
 
 int32_t fixfactor(double f);
-double rotscale(float scale);
+void turnfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE);
+void backfactors(float ang, float scale, int32_t *SINE2, int32_t *COSINE2);
 rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
                     const Picture *pic);

@@ -1,7 +1,6 @@
 #include "rotput.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "rotcorners.h"
 
@@ -67,7 +66,8 @@ void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, 
         return;
     if (static_cast<uint8_t>(mode) > 6)
         return;
-    const double a = ang, sc = rotscale(scale);
+    int32_t SINE2, COSINE2;
+    backfactors(ang, scale, &SINE2, &COSINE2);
     const scantype s = {std::max<int64_t>(r.minx, 0),
                         std::min<int64_t>(r.maxx, SCREENW - 1),
                         std::max<int64_t>(r.miny, 0),
@@ -76,8 +76,8 @@ void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, 
                         centery,
                         xoffset,
                         yoffset,
-                        fixfactor(std::sin(-a) * 256.0 / sc),
-                        fixfactor(std::cos(-a) * 256.0 / sc)};
+                        SINE2,
+                        COSINE2};
     switch (mode) {
     case 0: scan<0>(s, pic); break;
     case 1: scan<1>(s, pic); break;
