@@ -1,0 +1,373 @@
+#include "record.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <gif_lib.h>
+
+#include "fintrail.h"
+#include "outfile.h"
+#include "screen.h"
+#include "simpc.h"
+#include "vgapalette.h"
+#ifdef TRAILREC_BEADTRAIL
+#include "beadtrail.h"
+#endif
+
+namespace {
+
+// Both programs read x and y once after the mouse reset, then wait for the
+// buttons to be up (one read, as the recorder answers), then test the
+// buttons before every frame: the first test is read 3.
+constexpr long FIRSTTEST = 3;
+// Reads the programs may make after the click (the wait for the release).
+constexpr long ENDREADS = 1000;
+constexpr double PI = 3.14159265358979323846;
+
+#ifdef TRAILREC_BEADTRAIL
+// beadtrail: button test, mousex, mousey.
+int beadreads(const pathpoint &, const pathpoint &)
+{
+    return 3;
+}
+#endif
+
+// fintrail: button test, mousex; mousey only when the column matched the
+// head; two fresh reads when the pointer moved.
+int finreads(const pathpoint &prev, const pathpoint &cur)
+{
+    if (cur.x != prev.x)
+        return 4;
+    return cur.y != prev.y ? 5 : 3;
+}
+
+const trailprog progs[] = {
+#ifdef TRAILREC_BEADTRAIL
+    {"beadtrail", beadtrailmain, beadreads},
+#endif
+    {"fintrail", fintrailmain, finreads},
+};
+
+// The frames as a GIF: each frame after the first holds only the rectangle
+// that changed, with its unchanged pixels transparent when a free index
+// exists, over the frame before it.
+struct gifenc {
+    GifFileType *gif = nullptr;
+    int scale = 1;
+    int width = 0;
+    int height = 0;
+    int delay = 0;
+    std::vector<uint8_t> prev;
+    std::vector<uint8_t> cur;
+    uint8_t global[256][3] = {};
+    uint8_t lastdac[256][3] = {};
+    long frames = 0;
+};
+
+int putbytes(GifFileType *gif, const GifByteType *data, int n)
+{
+    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE *>(gif->UserData)));
+}
+
+ColorMapObject *makemap(const uint8_t dac[256][3])
+{
+    GifColorType colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i] = {widen6(dac[i][0]), widen6(dac[i][1]), widen6(dac[i][2])};
+    return GifMakeMapObject(256, colours);
+}
+
+// Screen row y of the 4:3 picture shows video memory row y * 5 / (6 * scale).
+void scaleframe(gifenc *g, const uint8_t *vram)
+{
+    for (int y = 0; y < g->height; y++) {
+        const uint8_t *src = vram + (y * 5 / (6 * g->scale)) * SCREENW;
+        uint8_t *dst = g->cur.data() + static_cast<std::size_t>(y) * g->width;
+        for (int x = 0; x < g->width; x++)
+            dst[x] = src[x / g->scale];
+    }
+}
+
+bool gifstart(gifenc *g, const uint8_t dac[256][3])
+{
+    ColorMapObject *map = makemap(dac);
+    const bool ok = map && EGifPutScreenDesc(g->gif, g->width, g->height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok)
+        return false;
+    static const GifByteType app[] = "NETSCAPE2.0";
+    static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
+    return EGifPutExtensionLeader(g->gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(g->gif, 11, app) == GIF_OK &&
+           EGifPutExtensionBlock(g->gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(g->gif) == GIF_OK;
+}
+
+struct rect {
+    int left, top, right, bottom; // inclusive; right < left when nothing changed
+};
+
+rect changed(const gifenc *g)
+{
+    rect r = {g->width, g->height, -1, -1};
+    for (int y = 0; y < g->height; y++)
+        for (int x = 0; x < g->width; x++) {
+            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
+            if (g->cur[i] == g->prev[i])
+                continue;
+            r.left = x < r.left ? x : r.left;
+            r.right = x > r.right ? x : r.right;
+            r.top = y < r.top ? y : r.top;
+            r.bottom = y;
+        }
+    return r;
+}
+
+// An index that no changed pixel of r takes, or -1.
+int freeindex(const gifenc *g, const rect &r)
+{
+    bool used[256] = {};
+    for (int y = r.top; y <= r.bottom; y++)
+        for (int x = r.left; x <= r.right; x++) {
+            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
+            if (g->cur[i] != g->prev[i])
+                used[g->cur[i]] = true;
+        }
+    for (int c = 0; c < 256; c++)
+        if (!used[c])
+            return c;
+    return -1;
+}
+
+bool gifadd(gifenc *g, const uint8_t *vram, const uint8_t dac[256][3])
+{
+    if (g->frames == 0) {
+        if (!gifstart(g, dac))
+            return false;
+        std::memcpy(g->global, dac, sizeof g->global);
+    }
+    scaleframe(g, vram);
+    // A whole frame first and whenever the palette changed, since the
+    // pixels kept from the frame before would change colour too.
+    const bool whole = g->frames == 0 || std::memcmp(dac, g->lastdac, sizeof g->lastdac) != 0;
+    rect r = whole ? rect{0, 0, g->width - 1, g->height - 1} : changed(g);
+    if (r.right < r.left)
+        r = {0, 0, 0, 0}; // nothing changed: one pixel, as it is, keeps the timing
+    const int clear = whole ? -1 : freeindex(g, r);
+    GraphicsControlBlock gcb = {DISPOSE_DO_NOT, false, g->delay, clear};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    ColorMapObject *local = std::memcmp(dac, g->global, sizeof g->global) != 0 ? makemap(dac) : nullptr;
+    const int w = r.right - r.left + 1;
+    bool ok = EGifPutExtension(g->gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
+              EGifPutImageDesc(g->gif, r.left, r.top, w, r.bottom - r.top + 1, false, local) == GIF_OK;
+    GifFreeMapObject(local);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    for (int y = r.top; ok && y <= r.bottom; y++) {
+        for (int x = r.left; x <= r.right; x++) {
+            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
+            line[x - r.left] = clear >= 0 && g->cur[i] == g->prev[i] ? static_cast<GifPixelType>(clear) : g->cur[i];
+        }
+        ok = EGifPutLine(g->gif, line.data(), w) == GIF_OK;
+    }
+    g->prev.swap(g->cur);
+    std::memcpy(g->lastdac, dac, sizeof g->lastdac);
+    g->frames++;
+    return ok;
+}
+
+// The run in progress: the simulated PC's callbacks are plain functions.
+struct runstate {
+    const recording *rec = nullptr;
+    gifenc enc;
+    pathpoint cur{};      // the sample every read answers now
+    long nexttest = 0;    // read number of the next button test
+    long frame = 0;       // the frame that test starts
+    long endread = -1;    // the test that saw the click
+    bool failed = false;  // the GIF could not be written
+};
+
+runstate run;
+
+pathpoint sample(long k)
+{
+    const std::vector<pathpoint> &p = run.rec->path;
+    const long n = static_cast<long>(p.size());
+    return p[static_cast<std::size_t>(run.rec->cyclic ? k % n : (k < n ? k : n - 1))];
+}
+
+// At a button test the frame before it has been shown.
+void onread(long read)
+{
+    if (read != run.nexttest || run.endread >= 0 || run.frame <= run.rec->skip || run.failed)
+        return;
+    uint8_t dac[256][3];
+    for (int i = 0; i < 256; i++)
+        std::memcpy(dac[i], sim_dac(static_cast<uint8_t>(i)), 3);
+    if (!gifadd(&run.enc, vga_memory(), dac))
+        run.failed = true;
+}
+
+mousestate pointer(long read)
+{
+    const mousestate released = {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
+    if (run.endread >= 0) {
+        if (read > run.endread + ENDREADS) {
+            std::fprintf(stderr, "trailrec: %s kept running after the click\n", run.rec->prog->name);
+            std::exit(1);
+        }
+        return released;
+    }
+    if (read != run.nexttest)
+        return released;
+    const pathpoint next = sample(run.frame);
+    if (run.failed || run.frame == run.rec->skip + run.rec->frames || next.buttons) {
+        run.endread = read;
+        return {1, released.x, released.y};
+    }
+    run.nexttest = read + run.rec->prog->framereads(run.cur, next);
+    run.cur = next;
+    run.frame++;
+    return {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
+}
+
+bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
+{
+    run = runstate();
+    run.rec = &rec;
+    run.cur = sample(0);
+    run.nexttest = FIRSTTEST;
+    gifenc &g = run.enc;
+    g.scale = rec.scale;
+    g.width = SCREENW * rec.scale;
+    g.height = SCREENW * 3 / 4 * rec.scale;
+    g.delay = rec.delay;
+    g.prev.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+    g.cur = g.prev;
+    int code = 0;
+    g.gif = EGifOpen(fp, putbytes, &code);
+    if (!g.gif) {
+        *err = GifErrorString(code);
+        return false;
+    }
+    EGifSetGifVersion(g.gif, true);
+    sim_boot();
+    sim_source(pointer);
+    sim_onread(onread);
+    rec.prog->run();
+    sim_source(nullptr);
+    sim_onread(nullptr);
+    *made = g.frames;
+    const bool clicked = run.endread >= 0;
+    if (run.failed)
+        *err = GifErrorString(g.gif->Error);
+    else if (!clicked)
+        *err = std::string(rec.prog->name) + " ended by itself after " + std::to_string(g.frames) + " frames";
+    else if (g.frames == 0)
+        *err = "the path clicks before the first frame recorded";
+    const bool ok = EGifCloseFile(g.gif, &code) == GIF_OK;
+    if (!ok && err->empty())
+        *err = GifErrorString(code);
+    return ok && err->empty();
+}
+
+} // namespace
+
+const trailprog *findprog(const char *name)
+{
+    for (const trailprog &p : progs)
+        if (!std::strcmp(p.name, name))
+            return &p;
+    return nullptr;
+}
+
+std::string prognames()
+{
+    std::string names;
+    for (const trailprog &p : progs)
+        names += (names.empty() ? "" : "|") + std::string(p.name);
+    return names;
+}
+
+bool shapepath(const char *name, long n, std::vector<pathpoint> *path)
+{
+    const bool circle = !std::strcmp(name, "circle");
+    if (!circle && std::strcmp(name, "figure8") != 0)
+        return false;
+    path->clear();
+    for (long k = 0; k < n; k++) {
+        const double t = 2 * PI * static_cast<double>(k) / static_cast<double>(n);
+        // Screen pixels are 1.2 times as tall as wide: 84 across and 70 down
+        // look alike.
+        const double x = circle ? 160 + 84 * std::sin(t) : 160 + 120 * std::sin(t);
+        const double y = circle ? 100 - 70 * std::cos(t) : 100 + 60 * std::sin(2 * t);
+        path->push_back({static_cast<int16_t>(std::lround(x)), static_cast<int16_t>(std::lround(y)), 0});
+    }
+    return true;
+}
+
+bool readpath(const char *file, std::vector<pathpoint> *path, std::string *err)
+{
+    std::FILE *fp = std::fopen(file, "r");
+    if (!fp) {
+        *err = std::string(file) + ": " + std::strerror(errno);
+        return false;
+    }
+    path->clear();
+    char line[256];
+    long number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, fp)) {
+        number++;
+        line[std::strcspn(line, "#\r\n")] = 0;
+        long v[3] = {0, 0, 0};
+        int got = 0;
+        char *p = line;
+        for (char *end; got < 3; got++, p = end) {
+            errno = 0;
+            v[got] = std::strtol(p, &end, 10);
+            if (end == p || errno)
+                break;
+        }
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (got == 0 && *p == 0)
+            continue;
+        ok = got >= 2 && *p == 0 && v[0] >= 0 && v[0] < SCREENW && v[1] >= 0 && v[1] < SCREENH && v[2] >= 0 &&
+             v[2] <= 0xffff;
+        if (ok)
+            path->push_back({static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<uint16_t>(v[2])});
+        else
+            *err = std::string(file) + ":" + std::to_string(number) +
+                   ": expected \"x y [buttons]\" with x 0..319, y 0..199";
+    }
+    if (ok && std::ferror(fp)) {
+        ok = false;
+        *err = std::string(file) + ": " + std::strerror(errno);
+    }
+    std::fclose(fp);
+    if (ok && path->empty()) {
+        ok = false;
+        *err = std::string(file) + ": no samples";
+    }
+    return ok;
+}
+
+bool record(const recording &rec, const char *out, long *made, std::string *err)
+{
+    *made = 0;
+    outfile file;
+    if (!outopen(&file, out)) {
+        *err = std::string(out) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!runprog(rec, file.fp, made, err)) {
+        outdrop(&file);
+        return false;
+    }
+    if (!outcommit(&file)) {
+        *err = std::string(out) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
