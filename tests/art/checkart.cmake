@@ -1,0 +1,13 @@
+# cmake -DMAKEART=... -DOUT=dir -DSHIPPED=dir -P checkart.cmake
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${MAKEART} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "makeart failed: ${rc}")
+endif()
+foreach(name IN ITEMS bead.pic backg1.pic)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${SHIPPED}/${name} RESULT_VARIABLE diff)
+    if(NOT diff EQUAL 0)
+        message(FATAL_ERROR "${SHIPPED}/${name} differs from what makeart makes; run makeart ${SHIPPED}")
+    endif()
+endforeach()
