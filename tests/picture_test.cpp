@@ -18,7 +18,8 @@ std::string writefile(const char *name, const bytes &content)
 {
     const std::string path = ::testing::TempDir() + name;
     std::FILE *f = std::fopen(path.c_str(), "wb");
-    std::fwrite(content.data(), 1, content.size(), f);
+    if (!content.empty())
+        std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
     return path;
 }
