@@ -26,10 +26,23 @@ constexpr long ENDREADS = 1000;
 constexpr double PI = 3.14159265358979323846;
 
 #ifdef TRAILREC_BEADTRAIL
+// Its pictures are found as the program finds them; when one is missing it
+// says so and ends before the first frame.
+void beadtrail()
+{
+    beadtrailmain();
+}
+
 // beadtrail: button test, mousex, mousey.
 int beadreads(const pathpoint &, const pathpoint &)
 {
     return 3;
+}
+
+// beadtrailmain returns an exit status; a failed start shows no frames.
+void beadrun()
+{
+    beadtrailmain();
 }
 #endif
 
@@ -44,7 +57,7 @@ int finreads(const pathpoint &prev, const pathpoint &cur)
 
 const trailprog progs[] = {
 #ifdef TRAILREC_BEADTRAIL
-    {"beadtrail", beadtrailmain, beadreads},
+    {"beadtrail", beadrun, beadreads},
 #endif
     {"fintrail", fintrailmain, finreads},
 };

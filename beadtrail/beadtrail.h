@@ -1,0 +1,35 @@
+// beadtrail.h - the sprite chain: 14 turned pictures trailing the mouse.
+//
+//   beadtrailmain()  the whole program. Takes the 64000-byte back buffer
+//                    (vmem points at it while the program runs), runs play
+//                    and frees the buffer. Without the buffer it prints
+//                    "Insufficient memory." on stdout and touches nothing
+//                    else. Returns the exit status: 0 after a normal end,
+//                    1 when the buffer or a picture could not be had.
+//   play()           loads bead.pic and backg1.pic, switches to mode 13h,
+//                    places the chain at the pointer, waits until no button
+//                    is held, then shows frames (chain moved, old places
+//                    refilled from the tiled background, links drawn tail
+//                    first, the buffer copied to mcgamem) until a button is
+//                    pressed; restores the mode and waits for the release.
+//                    False, with a message on stderr and the screen never
+//                    touched, when a picture cannot be loaded.
+//   findpic(name, dirs, ndirs, tile)
+//                    loads picture `name` from the first of `dirs` that
+//                    has it ("" is the current directory, null an unknown
+//                    one, skipped); only a missing file sends the search
+//                    on. Null with a message on stderr when it cannot be
+//                    found or read, is shorter than its width and height
+//                    say, or, for a background tile, has no pixels.
+// play looks in the current directory, beside the executable, then in the
+// installed data directory.
+#pragma once
+#include <cstdint>
+
+#include "picture.h"
+
+extern uint8_t *mcgamem;
+
+int beadtrailmain();
+bool play();
+Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool tile);

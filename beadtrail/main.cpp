@@ -1,0 +1,6 @@
+#include "beadtrail.h"
+
+int main()
+{
+    return beadtrailmain();
+}
