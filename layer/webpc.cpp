@@ -1,0 +1,322 @@
+// webpc.cpp - the platform in a web page, built with emscripten.
+//
+// Video memory is shown on Module.canvas (the page gives it a 4:3 box)
+// through the DAC palette, sharp: a whole-factor nearest upscale, then a
+// linear fit to the box. The pointer is the mouse, reported as a mode-13h
+// driver does: x even in 0..639, y in 0..199, from the picture pixel under
+// the pointer's pixel centre, clamped to the picture's edge; the centre
+// (320, 100) after a reset until the pointer moves. A press is latched, so
+// a click that comes and goes between two reads is still seen.
+//
+// The programs poll in endless loops, and the page runs only while they
+// wait, so now and then a status read waits for the next animation frame
+// (the build's -sASYNCIFY turns that into a return to the browser): when
+// video memory is as last shown (the program idles), or when the program
+// has run for half a display frame. Only there is the picture presented and
+// the pointer taken over from the page: a run between two waits sees one
+// steady pointer. The clock is read only every so many status reads.
+//
+// The page sees Module.pc: repaints (pictures presented), mode, mouse (the
+// pointer as the page keeps it; moves counts its changes) and ran (the
+// pointer state of the last finished run, and the moves it had seen).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "vgapalette.h"
+
+namespace {
+
+constexpr int PIXELS = 320 * 200;
+constexpr uint8_t GRAPHICS = 0x13;
+// A run lasts at least this many status reads: enough for a program to act
+// on a pointer state (fintrail's step reads it up to five times).
+constexpr long FIRSTCHECK = 16;
+constexpr double MAXBUDGET = 8.0; // ms of running between two pictures
+// A latched press is seen by this many reads and milliseconds at least.
+constexpr long LATCHREADS = 8;
+constexpr double LATCHMS = 4.0;
+
+uint8_t videomem[PIXELS];
+uint8_t shown[PIXELS];   // video memory as last presented
+uint32_t rgba[PIXELS];   // the picture handed to the page
+uint32_t colours[256];   // the DAC as canvas pixels
+uint8_t mode = 3;
+bool started = false;
+bool stale = true;       // mode or palette changed since the last picture
+bool dirty = false;      // video memory differs from the last picture
+
+mousestate state = {0, 320, 100};
+uint16_t held = 0;
+uint16_t latch = 0;
+long latchreads = 0;
+double latchtime = 0;
+
+long sincewait = 0;
+long nextcheck = FIRSTCHECK;
+long checkevery = FIRSTCHECK;
+double resumed = 0;
+double lastcheck = 0;
+double budget = MAXBUDGET;
+
+EM_JS(void, webstart, (), {
+    var pc = Module.pc = {
+        repaints: 0, mode: 3,
+        mouse: { x: 320, y: 100, held: 0, pressed: 0, moves: 0 },
+        ran: { x: 320, y: 100, buttons: 0, moves: 0 },
+        taken: 0,
+        screen: document.createElement("canvas"),
+        big: document.createElement("canvas")
+    };
+    pc.screen.width = 320;
+    pc.screen.height = 200;
+    pc.image = pc.screen.getContext("2d").createImageData(320, 200);
+    pc.draw = function () {
+        var c = Module.canvas;
+        if (!c || pc.mode != 19)
+            return;
+        var box = c.getBoundingClientRect(), d = window.devicePixelRatio || 1;
+        var w = Math.round(box.width * d), h = Math.round(box.height * d);
+        if (w < 1 || h < 1)
+            return;
+        if (c.width != w || c.height != h) {
+            c.width = w;
+            c.height = h;
+        }
+        var k = Math.max(1, Math.ceil(Math.max(w / 320, h / 200)));
+        if (pc.big.width != 320 * k) {
+            pc.big.width = 320 * k;
+            pc.big.height = 200 * k;
+        }
+        var b = pc.big.getContext("2d");
+        b.imageSmoothingEnabled = false;
+        b.drawImage(pc.screen, 0, 0, pc.big.width, pc.big.height);
+        var g = c.getContext("2d");
+        g.imageSmoothingEnabled = true;
+        g.imageSmoothingQuality = "low";
+        g.drawImage(pc.big, 0, 0, w, h);
+    };
+    function clamp(v, lo, hi) { return Math.min(hi, Math.max(lo, v)); }
+    function place(e) {
+        var c = Module.canvas;
+        if (!c)
+            return;
+        var box = c.getBoundingClientRect();
+        if (box.width < 1 || box.height < 1)
+            return;
+        var d = window.devicePixelRatio || 1;
+        var px = (Math.floor(e.clientX * d) + 0.5) / d;
+        var py = (Math.floor(e.clientY * d) + 0.5) / d;
+        var x = 2 * clamp(Math.floor((px - box.left) * 320 / box.width), 0, 319);
+        var y = clamp(Math.floor((py - box.top) * 200 / box.height), 0, 199);
+        var m = pc.mouse;
+        if (x != m.x || y != m.y) {
+            m.x = x;
+            m.y = y;
+            m.moves++;
+        }
+    }
+    function buttons(e) {
+        var m = pc.mouse, now = e.buttons & 7;
+        m.pressed |= now & ~m.held;
+        m.held = now;
+    }
+    function graphics() { return pc.mode == 19; }
+    window.addEventListener("pointermove", function (e) { place(e); buttons(e); });
+    window.addEventListener("pointerdown", function (e) {
+        place(e);
+        buttons(e);
+        if (graphics()) {
+            if (e.target.setPointerCapture)
+                e.target.setPointerCapture(e.pointerId);
+            e.preventDefault();
+        }
+    });
+    window.addEventListener("pointerup", buttons);
+    window.addEventListener("pointercancel", function () { pc.mouse.held = 0; });
+    window.addEventListener("blur", function () { pc.mouse.held = 0; });
+    window.addEventListener("contextmenu", function (e) { if (graphics()) e.preventDefault(); });
+    window.addEventListener("keydown", function (e) {
+        if (graphics() && e.key == "Escape")
+            pc.mouse.pressed |= 1;
+    });
+    window.addEventListener("resize", pc.draw);
+});
+
+EM_JS(void, webmode, (int m), {
+    Module.pc.mode = m;
+    if (Module.onmode)
+        Module.onmode(m);
+});
+
+EM_JS(void, webreset, (), {
+    var m = Module.pc.mouse;
+    m.x = 320;
+    m.y = 100;
+});
+
+EM_JS(void, webshow, (const uint32_t *picture), {
+    var pc = Module.pc;
+    pc.image.data.set(HEAPU8.subarray(picture, picture + 256000));
+    pc.screen.getContext("2d").putImageData(pc.image, 0, 0);
+    pc.draw();
+    pc.repaints++;
+});
+
+// Records the state the finished run saw, waits for the next animation
+// frame and hands over the pointer: x | y << 10 | held << 18 | pressed << 21.
+EM_ASYNC_JS(int, webwait, (int x, int y, int buttons), {
+    var pc = Module.pc;
+    pc.ran = { x: x, y: y, buttons: buttons, moves: pc.taken };
+    await new Promise(function (resolve) { requestAnimationFrame(resolve); });
+    var m = pc.mouse, pressed = m.pressed;
+    m.pressed = 0;
+    pc.taken = m.moves;
+    return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21);
+});
+
+uint32_t canvaspixel(const uint8_t rgb[3])
+{
+    return widen6(rgb[0]) | widen6(rgb[1]) << 8 | widen6(rgb[2]) << 16 | 0xffu << 24;
+}
+
+void start()
+{
+    if (started)
+        return;
+    started = true;
+    webstart();
+    resumed = lastcheck = emscripten_get_now();
+}
+
+void present()
+{
+    for (int i = 0; i < PIXELS; i++)
+        rgba[i] = colours[videomem[i]];
+    std::memcpy(shown, videomem, sizeof shown);
+    webshow(rgba);
+    stale = false;
+}
+
+void take(int got, double now)
+{
+    state.x = static_cast<int16_t>(got & 1023);
+    state.y = static_cast<int16_t>((got >> 10) & 255);
+    held = static_cast<uint16_t>((got >> 18) & 7);
+    const uint16_t pressed = static_cast<uint16_t>((got >> 21) & 7);
+    if (latch && latchreads >= LATCHREADS && now - latchtime >= LATCHMS)
+        latch = 0;
+    if (pressed) {
+        latch |= pressed;
+        latchreads = 0;
+        latchtime = now;
+    }
+    state.buttons = held | latch;
+}
+
+void wait()
+{
+    if (dirty && mode == GRAPHICS)
+        present();
+    const int got = webwait(state.x, state.y, state.buttons);
+    const double now = emscripten_get_now();
+    // Between two resumes lies one display frame (or more when frames were
+    // missed); run for half of it.
+    budget = std::clamp((now - resumed) / 2, 1.0, MAXBUDGET);
+    resumed = lastcheck = now;
+    take(got, now);
+    sincewait = 0;
+    nextcheck = FIRSTCHECK;
+    dirty = false;
+}
+
+void check()
+{
+    const double now = emscripten_get_now();
+    const double gap = now - lastcheck;
+    lastcheck = now;
+    if (!dirty)
+        dirty = stale || std::memcmp(videomem, shown, sizeof shown) != 0;
+    if (!dirty || now - resumed >= budget) {
+        wait();
+        return;
+    }
+    // Read the clock about every 0.1 to 0.5 ms of running.
+    if (gap < 0.1 && checkevery < (1L << 16))
+        checkevery *= 2;
+    else if (gap > 0.5 && checkevery > FIRSTCHECK)
+        checkevery /= 2;
+    nextcheck = sincewait + checkevery;
+}
+
+void loadpalette()
+{
+    uint8_t rgb[3];
+    for (int i = 0; i < 256; i++) {
+        vgapalette(static_cast<uint8_t>(i), rgb);
+        colours[i] = canvaspixel(rgb);
+    }
+}
+
+} // namespace
+
+void bios_setmode(uint8_t m)
+{
+    start();
+    mode = m;
+    if (m == GRAPHICS) {
+        std::memset(videomem, 0, sizeof videomem);
+        loadpalette();
+    }
+    stale = true;
+    webmode(m);
+}
+
+uint8_t bios_getmode()
+{
+    start();
+    return mode;
+}
+
+void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
+{
+    const uint8_t rgb[3] = {static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
+                            static_cast<uint8_t>(b & 63)};
+    colours[reg & 0xff] = canvaspixel(rgb);
+    stale = true;
+}
+
+uint8_t *vga_memory()
+{
+    return videomem;
+}
+
+void mouse_reset()
+{
+    start();
+    webreset();
+    state.x = 320;
+    state.y = 100;
+}
+
+mousestate mouse_status()
+{
+    start();
+    if (++sincewait >= nextcheck)
+        check();
+    latchreads++;
+    return state;
+}
+
+void *dos_alloc(std::size_t size)
+{
+    return std::malloc(size ? size : 1);
+}
+
+void dos_free(void *block)
+{
+    std::free(block);
+}

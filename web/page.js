@@ -1,0 +1,86 @@
+// page.js - runs one program on the page: index.html?fintrail or ?beadtrail;
+// with neither it offers the choice. The program's picture files are fetched
+// from beside the page into its current directory before main starts. The
+// canvas shows mode 13h; any other mode shows the text screen, where the
+// program's output goes, and the end of the program is told there.
+//
+// For tests, window.trailspage.state is "loading", "running", "ended" or
+// "failed"; the backend's own counters are in Module.pc.
+"use strict";
+
+(function () {
+    const programs = {
+        beadtrail: ["bead.pic", "backg1.pic"],
+        fintrail: [],
+    };
+    const name = location.search.slice(1);
+    const page = window.trailspage = { state: "loading" };
+    const byid = (id) => document.getElementById(id);
+
+    if (!Object.hasOwn(programs, name)) {
+        byid("choice").hidden = false;
+        page.state = "choice";
+        return;
+    }
+    document.title = name;
+    byid("text").hidden = false;
+
+    function status(text) {
+        byid("status").textContent = text;
+    }
+
+    function finish(state, text) {
+        page.state = state;
+        byid("stage").hidden = true;
+        byid("text").hidden = false;
+        status(text);
+        byid("after").hidden = false;
+        byid("again").focus();
+    }
+
+    byid("again").addEventListener("click", () => location.reload());
+
+    async function fetchfile(file) {
+        const got = await fetch(file, { cache: "no-cache" });
+        if (!got.ok)
+            return null; // the program finds it missing, as it would on disk
+        return new Uint8Array(await got.arrayBuffer());
+    }
+
+    function run() {
+        page.state = "running";
+        status("");
+        const main = Module.ccall("main", "number", [], [], { async: true });
+        Promise.resolve(main).then(
+            () => finish("ended", name + " has ended."),
+            (err) => finish("failed", name + " stopped: " + err));
+    }
+
+    async function load() {
+        const files = programs[name];
+        const data = await Promise.all(files.map(fetchfile));
+        window.Module = {
+            canvas: byid("screen"),
+            print: (line) => { byid("output").textContent += line + "\n"; },
+            printErr: (line) => console.warn(line),
+            onmode: (mode) => {
+                byid("stage").hidden = mode != 19;
+                byid("text").hidden = mode == 19;
+            },
+            preRun: [() => {
+                files.forEach((file, i) => {
+                    if (data[i])
+                        Module.FS.writeFile(file, data[i]);
+                });
+            }],
+            onRuntimeInitialized: run,
+            onAbort: (what) => finish("failed", name + " stopped: " + what),
+        };
+        const script = document.createElement("script");
+        script.src = name + ".js";
+        script.onerror = () => finish("failed", name + ".js could not be loaded.");
+        document.body.appendChild(script);
+    }
+
+    load().catch((err) => finish("failed", name + " could not be loaded: " + err));
+})();
