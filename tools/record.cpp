@@ -26,20 +26,14 @@ constexpr long ENDREADS = 1000;
 constexpr double PI = 3.14159265358979323846;
 
 #ifdef TRAILREC_BEADTRAIL
-// Its pictures are found as the program finds them; when one is missing it
-// says so and ends before the first frame.
-void beadtrail()
-{
-    beadtrailmain();
-}
-
 // beadtrail: button test, mousex, mousey.
 int beadreads(const pathpoint &, const pathpoint &)
 {
     return 3;
 }
 
-// beadtrailmain returns an exit status; a failed start shows no frames.
+// Its pictures are found as the program finds them; when one is missing it
+// says so and ends before the first frame (the exit status is not needed).
 void beadrun()
 {
     beadtrailmain();

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <gif_lib.h>
+
+#include "fintrail.h"
+#include "record.h"
+#include "screen.h"
+#include "simpc.h"
+#include "toolstest.h"
+#include "vgapalette.h"
+
+namespace {
+
+using trailrec = scratch;
+
+using rgbframe = std::vector<uint8_t>; // 3 bytes a pixel
+
+struct movie {
+    int width = 0;
+    int height = 0;
+    bool loops = false;
+    std::vector<rgbframe> frames; // each as shown, earlier frames composed in
+    std::vector<int> delays;
+};
+
+bool readmovie(const std::string &path, movie *m)
+{
+    int code = 0;
+    GifFileType *gif = DGifOpenFileName(path.c_str(), &code);
+    if (!gif)
+        return false;
+    if (DGifSlurp(gif) != GIF_OK) {
+        DGifCloseFile(gif, &code);
+        return false;
+    }
+    m->width = gif->SWidth;
+    m->height = gif->SHeight;
+    rgbframe canvas(static_cast<std::size_t>(m->width) * m->height * 3, 0);
+    for (int i = 0; i < gif->ImageCount; i++) {
+        const SavedImage &img = gif->SavedImages[i];
+        for (int e = 0; e < img.ExtensionBlockCount; e++)
+            if (img.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE)
+                m->loops = true;
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        const ColorMapObject *map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc &d = img.ImageDesc;
+        for (int y = 0; y < d.Height; y++)
+            for (int x = 0; x < d.Width; x++) {
+                const int c = img.RasterBits[y * d.Width + x];
+                if (c == gcb.TransparentColor)
+                    continue;
+                uint8_t *p = &canvas[(static_cast<std::size_t>(d.Top + y) * m->width + d.Left + x) * 3];
+                p[0] = map->Colors[c].Red;
+                p[1] = map->Colors[c].Green;
+                p[2] = map->Colors[c].Blue;
+            }
+        m->frames.push_back(canvas);
+        m->delays.push_back(gcb.DelayTime);
+    }
+    DGifCloseFile(gif, &code);
+    return true;
+}
+
+// Video memory as the GIF must show it: each row 6/5 as tall, scaled up.
+rgbframe shownas(const uint8_t *vram, const uint8_t dac[256][3], int scale)
+{
+    const int w = 320 * scale, h = 240 * scale;
+    rgbframe f;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t *c = dac[vram[(y * 200 / h) * 320 + x / scale]];
+            f.insert(f.end(), {widen6(c[0]), widen6(c[1]), widen6(c[2])});
+        }
+    return f;
+}
+
+struct defaultdac {
+    uint8_t c[256][3];
+    defaultdac()
+    {
+        for (int i = 0; i < 256; i++)
+            vgapalette(static_cast<uint8_t>(i), c[i]);
+    }
+};
+
+// Pixels that differ between two pictures of the same size.
+long diffs(const rgbframe &a, const rgbframe &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    long n = 0;
+    for (std::size_t i = 0; i < a.size(); i += 3)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+}
+
+// A small program with the frame rhythm of beadtrail: one dot a frame at
+// the pointer, in colour 100, whose red the frame sets to its number / 4.
+void dots()
+{
+    initscrn(0x13);
+    initmouse();
+    mousex();
+    mousey();
+    while (buttonpressed())
+        ;
+    for (int8_t n = 0; !buttonpressed(); n = static_cast<int8_t>((n + 1) & 0x7f)) {
+        const int16_t x = mousex();
+        putpixel(x, mousey(), 100, 0);
+        palette(100, static_cast<int8_t>(n / 4), 0, 0);
+    }
+    initscrn(3);
+    while (buttonpressed())
+        ;
+}
+
+void quits() {}
+
+int threereads(const pathpoint &, const pathpoint &)
+{
+    return 3;
+}
+
+// fintrail with every distinct picture it shows kept by the simulated PC.
+void watchedfintrail()
+{
+    sim_capture(true);
+    fintrailmain();
+}
+
+std::vector<pathpoint> zigzag(int n)
+{
+    std::vector<pathpoint> path;
+    for (int k = 0; k < n; k++)
+        path.push_back({static_cast<int16_t>(20 + 7 * k), static_cast<int16_t>(k % 2 ? 50 : 150), 0});
+    return path;
+}
+
+TEST_F(trailrec, framesfollowthepath)
+{
+    const trailprog dotprog = {"dots", dots, threereads};
+    const struct {
+        long frames, skip;
+        int scale;
+    } cases[] = {{12, 0, 1}, {9, 3, 2}, {1, 0, 1}};
+    for (const auto &c : cases) {
+        recording rec;
+        rec.prog = &dotprog;
+        rec.path = zigzag(40);
+        rec.frames = c.frames;
+        rec.skip = c.skip;
+        rec.scale = c.scale;
+        rec.delay = 7;
+        long made = 0;
+        std::string err;
+        ASSERT_TRUE(record(rec, file("dots.gif").c_str(), &made, &err)) << err;
+        EXPECT_EQ(made, c.frames);
+        movie m;
+        ASSERT_TRUE(readmovie(file("dots.gif"), &m));
+        EXPECT_EQ(m.width, 320 * c.scale);
+        EXPECT_EQ(m.height, 240 * c.scale);
+        EXPECT_TRUE(m.loops);
+        ASSERT_EQ(m.frames.size(), static_cast<std::size_t>(c.frames));
+        for (long k = 0; k < c.frames; k++) {
+            // Frame k shows the dots of samples 0 .. skip + k, all in the
+            // red of that frame.
+            const long n = c.skip + k;
+            defaultdac dac;
+            dac.c[100][0] = static_cast<uint8_t>(n / 4);
+            dac.c[100][1] = dac.c[100][2] = 0;
+            std::vector<uint8_t> vram(SCREENSIZE, 0);
+            for (long s = 0; s <= n; s++)
+                vram[rec.path[s].y * SCREENW + rec.path[s].x] = 100;
+            EXPECT_EQ(diffs(m.frames[k], shownas(vram.data(), dac.c, c.scale)), 0) << "frame " << k;
+            EXPECT_EQ(m.delays[k], 7);
+        }
+    }
+}
+
+TEST_F(trailrec, fintrailframesarevideomemory)
+{
+    const trailprog watched = {"fintrail", watchedfintrail, findprog("fintrail")->framereads};
+    // Moves across, a pause, moves down only, back across.
+    const std::vector<pathpoint> path = {
+        {100, 100, 0}, {120, 100, 0}, {140, 110, 0}, {140, 110, 0}, {140, 110, 0},
+        {140, 130, 0}, {140, 150, 0}, {120, 150, 0}, {90, 140, 0},  {60, 120, 0},
+    };
+    recording rec;
+    rec.prog = &watched;
+    rec.path = path;
+    rec.frames = 14; // the last sample holds for four frames
+    rec.scale = 2;
+    long made = 0;
+    std::string err;
+    ASSERT_TRUE(record(rec, file("fin.gif").c_str(), &made, &err)) << err;
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    movie m;
+    ASSERT_TRUE(readmovie(file("fin.gif"), &m));
+    ASSERT_EQ(m.frames.size(), 14u);
+    // The simulated PC kept each new picture once: drop the GIF's repeats
+    // and they must be its last pictures, in order.
+    const defaultdac dac;
+    std::vector<rgbframe> distinct;
+    for (const rgbframe &f : m.frames)
+        if (distinct.empty() || distinct.back() != f)
+            distinct.push_back(f);
+    const auto &shown = sim_frames();
+    ASSERT_GE(shown.size(), distinct.size());
+    const std::size_t first = shown.size() - distinct.size();
+    for (std::size_t i = 0; i < distinct.size(); i++)
+        EXPECT_EQ(diffs(distinct[i], shownas(shown[first + i].data(), dac.c, 2)), 0) << "picture " << i;
+    // Each frame shows the chain of its own sample: the first fin's colour
+    // lies next to it.
+    const uint8_t *fin = dac.c[32];
+    for (std::size_t k = 0; k < m.frames.size(); k++) {
+        const pathpoint p = path[std::min(k, path.size() - 1)];
+        double best = 1e9;
+        for (int y = 0; y < m.height; y++)
+            for (int x = 0; x < m.width; x++) {
+                const uint8_t *c = &m.frames[k][(static_cast<std::size_t>(y) * m.width + x) * 3];
+                if (c[0] == widen6(fin[0]) && c[1] == widen6(fin[1]) && c[2] == widen6(fin[2]))
+                    best = std::min(best, std::hypot(x / 2.0 - p.x, y / 2.4 - p.y));
+            }
+        EXPECT_LT(best, 6) << "frame " << k;
+    }
+}
+
+TEST_F(trailrec, aclickendsearly)
+{
+    const trailprog dotprog = {"dots", dots, threereads};
+    recording rec;
+    rec.prog = &dotprog;
+    rec.path = zigzag(10);
+    rec.path[6].buttons = 2;
+    rec.frames = 10;
+    rec.skip = 2;
+    long made = 0;
+    std::string err;
+    ASSERT_TRUE(record(rec, file("a.gif").c_str(), &made, &err)) << err;
+    EXPECT_EQ(made, 4);
+    movie m;
+    ASSERT_TRUE(readmovie(file("a.gif"), &m));
+    EXPECT_EQ(m.frames.size(), 4u);
+
+    rec.skip = 6;
+    EXPECT_FALSE(record(rec, file("b.gif").c_str(), &made, &err));
+    EXPECT_NE(err.find("clicks before"), std::string::npos) << err;
+    EXPECT_FALSE(exists("b.gif"));
+}
+
+TEST_F(trailrec, aprogramthatquitsleavesnofile)
+{
+    const trailprog quitter = {"quits", quits, threereads};
+    recording rec;
+    rec.prog = &quitter;
+    rec.path = zigzag(3);
+    rec.frames = 3;
+    long made = 0;
+    std::string err;
+    EXPECT_FALSE(record(rec, file("q.gif").c_str(), &made, &err));
+    EXPECT_NE(err.find("ended by itself"), std::string::npos) << err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
+}
+
+TEST(paths, shapesstayonthescreen)
+{
+    for (const char *name : {"circle", "figure8"}) {
+        std::vector<pathpoint> path;
+        ASSERT_TRUE(shapepath(name, 50, &path));
+        ASSERT_EQ(path.size(), 50u);
+        for (const pathpoint &p : path) {
+            EXPECT_TRUE(p.x >= 0 && p.x < 320 && p.y >= 0 && p.y < 200) << name;
+            EXPECT_EQ(p.buttons, 0);
+        }
+        EXPECT_NE(path[0].x + path[0].y * 320, path[12].x + path[12].y * 320) << name;
+    }
+    std::vector<pathpoint> path;
+    EXPECT_FALSE(shapepath("square", 10, &path));
+}
+
+TEST_F(trailrec, pathfiles)
+{
+    const struct {
+        const char *text;
+        std::vector<pathpoint> path; // empty: refused
+        const char *says;
+    } cases[] = {
+        {"10 20\n319 199 1\n", {{10, 20, 0}, {319, 199, 1}}, ""},
+        {"# a comment\n\n  5 6 # there\r\n0 0 0\n", {{5, 6, 0}, {0, 0, 0}}, ""},
+        {"1 2\n320 0\n", {}, ":2:"},
+        {"1 2\n3\n", {}, ":2:"},
+        {"1 -1\n", {}, ":1:"},
+        {"1 2 3 4\n", {}, ":1:"},
+        {"1 2 x\n", {}, ":1:"},
+        {"1 2 70000\n", {}, ":1:"},
+        {"# nothing\n\n", {}, "no samples"},
+    };
+    for (const auto &c : cases) {
+        const std::string t = c.text;
+        spill("p.txt", std::vector<uint8_t>(t.begin(), t.end()));
+        std::vector<pathpoint> path;
+        std::string err;
+        const bool ok = readpath(file("p.txt").c_str(), &path, &err);
+        EXPECT_EQ(ok, !c.path.empty()) << c.text;
+        if (ok) {
+            ASSERT_EQ(path.size(), c.path.size()) << c.text;
+            for (std::size_t i = 0; i < path.size(); i++)
+                EXPECT_TRUE(path[i].x == c.path[i].x && path[i].y == c.path[i].y &&
+                            path[i].buttons == c.path[i].buttons)
+                    << c.text;
+        } else {
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        }
+    }
+    std::vector<pathpoint> path;
+    std::string err;
+    EXPECT_FALSE(readpath(file("missing.txt").c_str(), &path, &err));
+}
+
+TEST_F(trailrec, commandline)
+{
+    EXPECT_EQ(tool(TRAILREC " --help"), 0);
+    EXPECT_NE(out.find("usage: trailrec"), std::string::npos);
+    const char *bad[] = {
+        "", "pacman -o x.gif", "fintrail", "fintrail -o", "fintrail --frames 0 -o x.gif",
+        "fintrail --scale 9 -o x.gif", "fintrail --frames 5x -o x.gif", "fintrail --loud 1 -o x.gif",
+    };
+    for (const char *args : bad) {
+        EXPECT_EQ(tool(std::string(TRAILREC " ") + args), 2) << args;
+        EXPECT_NE(err.find("usage:"), std::string::npos) << args;
+    }
+    spill("bad.txt", {'1', ' ', '2', ' ', 'x', '\n'});
+    EXPECT_EQ(tool(TRAILREC " fintrail --path bad.txt -o x.gif"), 1);
+    EXPECT_NE(err.find("bad.txt:1:"), std::string::npos) << err;
+    EXPECT_EQ(tool(TRAILREC " fintrail --path missing.txt -o x.gif"), 1);
+    EXPECT_EQ(tool(TRAILREC " fintrail --frames 3 -o nodir/x.gif"), 1);
+    EXPECT_FALSE(exists("x.gif"));
+
+    spill("p.txt", {'5', ' ', '5', '\n', '9', ' ', '9', '\n', '9', ' ', '9', ' ', '1', '\n'});
+    EXPECT_EQ(tool(TRAILREC " fintrail --path p.txt --frames 5 -o p.gif"), 0) << err;
+    EXPECT_NE(err.find("clicks after 2 of 5"), std::string::npos) << err;
+    EXPECT_EQ(tool(TRAILREC " fintrail --path figure8 --frames 6 --scale 3 --delay 9 -o f.gif"), 0) << err;
+    movie m;
+    ASSERT_TRUE(readmovie(file("f.gif"), &m));
+    EXPECT_EQ(m.frames.size(), 6u);
+    EXPECT_EQ(m.width, 960);
+    EXPECT_EQ(m.delays.back(), 9);
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures, docs/beadtrail.gif and docs/fintrail.gif,
+# with trailrec.   tools/makepictures.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja
+cmake --build "$build" --target trailrec
+rec=$build/tools/trailrec
+mkdir -p docs
+# Two loops run first, so that the chain has settled and the GIF loops
+# without a jump.
+"$rec" beadtrail --path figure8 --frames 96 --skip 192 -o docs/beadtrail.gif
+"$rec" fintrail --path circle --frames 96 --skip 192 -o docs/fintrail.gif
+ls -l docs/beadtrail.gif docs/fintrail.gif
