@@ -6,10 +6,12 @@
 // 2 + r*width + c. A picture file holds exactly these bytes.
 //
 //   loadptrpic(filename)   a new Picture read from the file ("rb"), or null
-//                          when the file cannot be opened or the memory is
-//                          refused. The block comes from dos_alloc (see
-//                          layer/platform.h); the caller frees it with
-//                          dos_free. Pixels the file does not supply are 0.
+//                          when the file cannot be opened, lacks one of the
+//                          two size bytes, or the memory is refused. The
+//                          block comes from dos_alloc (see layer/platform.h);
+//                          the caller frees it with dos_free. Pixels the
+//                          file does not supply are 0; bytes after the last
+//                          pixel are not read.
 #pragma once
 #include <cstdint>
 
