@@ -1,0 +1,149 @@
+#include "windowmap.h"
+
+#include "vgapalette.h"
+
+namespace {
+
+constexpr int PICW = 320;
+constexpr int PICH = 200;
+
+// Picture cell under the pointer centre t / (2 * win) drawable pixels, for
+// a box starting at `start` with `size` pixels over `cells` cells, clamped
+// to the picture. Whole numbers throughout: no rounding slips.
+int16_t cellat(int64_t t, int win, int start, int size, int cells)
+{
+    const int64_t num = (t - 2 * static_cast<int64_t>(start) * win) * cells;
+    if (num < 0)
+        return 0;
+    const int64_t cell = num / (2 * static_cast<int64_t>(win) * size);
+    return static_cast<int16_t>(cell < cells ? cell : cells - 1);
+}
+
+} // namespace
+
+boxtype fitbox(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return {0, 0, 0, 0};
+    int bw = w, bh = h;
+    if (static_cast<int64_t>(w) * 3 <= static_cast<int64_t>(h) * 4)
+        bh = static_cast<int>((static_cast<int64_t>(w) * 3 + 2) / 4);
+    else
+        bw = static_cast<int>((static_cast<int64_t>(h) * 4 + 1) / 3);
+    return {(w - bw) / 2, (h - bh) / 2, bw, bh};
+}
+
+int sharpfactor(boxtype box)
+{
+    const int kw = (box.w + PICW - 1) / PICW;
+    const int kh = (box.h + PICH - 1) / PICH;
+    const int k = kw > kh ? kw : kh;
+    return k > 1 ? k : 1;
+}
+
+int windowscale(int w, int h)
+{
+    // Comfortable: nine tenths of the area, room for frames and panels.
+    const int kw = w / 10 * 9 / PICW;
+    const int kh = h / 10 * 9 / 240;
+    const int k = kw < kh ? kw : kh;
+    return k > 2 ? k : 2;
+}
+
+driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh)
+{
+    const boxtype box = fitbox(draww, drawh);
+    if (winw <= 0 || winh <= 0 || box.w <= 0)
+        return {PICW, PICH / 2};
+    // The pointer's centre in drawable pixels is (p + 0.5) * draw / win.
+    const int64_t tx = (2 * static_cast<int64_t>(px) + 1) * draww;
+    const int64_t ty = (2 * static_cast<int64_t>(py) + 1) * drawh;
+    const int16_t col = cellat(tx, winw, box.x, box.w, PICW);
+    const int16_t row = cellat(ty, winh, box.y, box.h, PICH);
+    return {static_cast<int16_t>(2 * col), row};
+}
+
+void widenpalette(const uint8_t dac[256][3], uint32_t argb[256])
+{
+    for (int i = 0; i < 256; i++)
+        argb[i] = 0xff000000u | static_cast<uint32_t>(widen6(dac[i][0] & 63)) << 16 |
+                  static_cast<uint32_t>(widen6(dac[i][1] & 63)) << 8 | widen6(dac[i][2] & 63);
+}
+
+void latchpress(latchtype *l, uint16_t bits, int64_t now)
+{
+    l->bits |= bits;
+    l->reads = 0;
+    l->since = now;
+}
+
+uint16_t latchread(latchtype *l, int64_t now)
+{
+    const uint16_t bits = l->bits;
+    if (bits && ++l->reads >= LATCHREADS && now - l->since >= LATCHTIME)
+        l->bits = 0;
+    return bits;
+}
+
+void trailreset(trailtype *tr, driverpos pos, int64_t maxlag)
+{
+    tr->first = tr->count = 0;
+    tr->cur = pos;
+    tr->reads = 0;
+    tr->maxlag = maxlag;
+}
+
+void trailpush(trailtype *tr, driverpos pos, int64_t now)
+{
+    if (tr->count == TRAILSIZE) {
+        tr->first = (tr->first + 1) % TRAILSIZE;
+        tr->count--;
+    }
+    const int i = (tr->first + tr->count) % TRAILSIZE;
+    tr->q[i] = pos;
+    tr->t[i] = now;
+    tr->count++;
+}
+
+driverpos trailread(trailtype *tr, int64_t now)
+{
+    if (tr->count > 0 && tr->reads >= TRAILREADS) {
+        // A program too slow for every sample skips the stale ones.
+        while (tr->count > 1 && now - tr->t[tr->first] > tr->maxlag) {
+            tr->first = (tr->first + 1) % TRAILSIZE;
+            tr->count--;
+        }
+        tr->cur = tr->q[tr->first];
+        tr->first = (tr->first + 1) % TRAILSIZE;
+        tr->count--;
+        tr->reads = 0;
+    }
+    tr->reads++;
+    return tr->cur;
+}
+
+bool trailpending(const trailtype *tr)
+{
+    return tr->count > 0 || tr->reads < TRAILREADS;
+}
+
+bool presentdue(bool changed, int64_t now, int64_t shown, int64_t interval)
+{
+    return changed && now - shown >= interval;
+}
+
+int64_t presentslot(int64_t now, int64_t shown, int64_t interval)
+{
+    const int64_t slot = shown + interval;
+    return now - slot < interval ? slot : now;
+}
+
+int64_t pollwait(bool pending, bool changed, int64_t now, int64_t shown, int64_t interval)
+{
+    if (pending)
+        return 0;
+    if (!changed)
+        return interval;
+    const int64_t left = shown + interval - now;
+    return left > 0 ? left : 0;
+}

@@ -1,0 +1,77 @@
+// windowmap.h - the arithmetic of the real window, with no window in it.
+//
+// Picture geometry (sizes in drawable pixels, window sizes in points):
+//   fitbox(w, h)          the 4:3 box the 320x200 picture fills, centred in
+//                         a w x h drawable (a 200-row CRT picture is 4:3,
+//                         each pixel 1.2 times as tall as wide)
+//   sharpfactor(box)      whole upscale factor of the sharp nearest stage:
+//                         the smallest that covers the box, then the box
+//                         is filled from it with linear filtering
+//   windowscale(w, h)     whole multiple of 320x240 for a new window on a
+//                         display area of w x h points (at least 2)
+//   pointermap(...)       the driver position (x 0..639 even, y 0..199) of
+//                         the pointer at a window point, sampled at pixel
+//                         centres and clamped to the picture's edge
+//   widenpalette(dac, argb)  DAC (6-bit components) to 32-bit ARGB
+// Input and pacing rules (times in microseconds, any origin):
+//   latchtype             a press kept visible for LATCHREADS status reads
+//                         and LATCHTIME, so no click between two button
+//                         tests is lost: latchpress, latchread
+//   trailtype             pointer samples in arrival order; each is shown
+//                         for TRAILREADS status reads before the next, and
+//                         samples older than maxlag are skipped: trailpush,
+//                         trailread, trailreset, trailpending
+//   presentdue(...)       whether a poll presents now: the picture changed
+//                         and a refresh interval passed since the last slot
+//   presentslot(...)      the slot a present made now counts for: presents
+//                         keep to the refresh grid unless they fell behind
+//   pollwait(...)         how long a poll may sleep waiting for input
+#pragma once
+#include <cstdint>
+
+struct boxtype {
+    int x, y, w, h;
+};
+
+struct driverpos {
+    int16_t x, y;
+};
+
+boxtype fitbox(int w, int h);
+int sharpfactor(boxtype box);
+int windowscale(int w, int h);
+driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh);
+void widenpalette(const uint8_t dac[256][3], uint32_t argb[256]);
+
+constexpr long LATCHREADS = 8;
+constexpr int64_t LATCHTIME = 10000;
+
+struct latchtype {
+    uint16_t bits;  // presses still being shown
+    long reads;     // status reads that have shown them
+    int64_t since;  // time of the latest press
+};
+
+void latchpress(latchtype *l, uint16_t bits, int64_t now);
+uint16_t latchread(latchtype *l, int64_t now);
+
+constexpr int TRAILSIZE = 256;
+constexpr long TRAILREADS = 6;
+
+struct trailtype {
+    driverpos q[TRAILSIZE];  // samples not yet shown, oldest first
+    int64_t t[TRAILSIZE];    // their arrival times
+    int first, count;
+    driverpos cur;           // the sample being shown
+    long reads;              // status reads that have shown it
+    int64_t maxlag;          // oldest sample still worth showing
+};
+
+void trailreset(trailtype *tr, driverpos pos, int64_t maxlag);
+void trailpush(trailtype *tr, driverpos pos, int64_t now);
+driverpos trailread(trailtype *tr, int64_t now);
+bool trailpending(const trailtype *tr);
+
+bool presentdue(bool changed, int64_t now, int64_t shown, int64_t interval);
+int64_t presentslot(int64_t now, int64_t shown, int64_t interval);
+int64_t pollwait(bool pending, bool changed, int64_t now, int64_t shown, int64_t interval);
