@@ -59,9 +59,10 @@ void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, 
             const Picture *pic, WriteMode mode)
 {
     const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, ang, scale, pic);
-    // Wholly off the screen: the clamped scan of the nearest edge could
+    // Wholly off the screen draws nothing: a scan of the nearest edge could
     // still meet the picture, since the back-turn reaches one pixel past
-    // the turned corners on the left and top.
+    // the turned corners on the left and top. Past this test each bound
+    // needs clamping on one side only.
     if (r.maxx < 0 || r.minx > SCREENW - 1 || r.maxy < 0 || r.miny > SCREENH - 1)
         return;
     if (static_cast<uint8_t>(mode) > 6)
