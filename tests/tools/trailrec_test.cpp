@@ -3,12 +3,17 @@
 #include <cmath>
 #include <gif_lib.h>
 
+#include <unistd.h>
+
 #include "fintrail.h"
 #include "record.h"
 #include "screen.h"
 #include "simpc.h"
 #include "toolstest.h"
 #include "vgapalette.h"
+#ifdef TOOLS_BEADTRAIL
+#include "beadtrail.h"
+#endif
 
 namespace {
 
@@ -179,29 +184,10 @@ TEST_F(trailrec, framesfollowthepath)
     }
 }
 
-TEST_F(trailrec, fintrailframesarevideomemory)
+// The GIF's pictures, repeats dropped, are the last pictures the simulated
+// PC kept, in order.
+void expectvideomemory(const movie &m, int scale)
 {
-    const trailprog watched = {"fintrail", watchedfintrail, findprog("fintrail")->framereads};
-    // Moves across, a pause, moves down only, back across.
-    const std::vector<pathpoint> path = {
-        {100, 100, 0}, {120, 100, 0}, {140, 110, 0}, {140, 110, 0}, {140, 110, 0},
-        {140, 130, 0}, {140, 150, 0}, {120, 150, 0}, {90, 140, 0},  {60, 120, 0},
-    };
-    recording rec;
-    rec.prog = &watched;
-    rec.path = path;
-    rec.frames = 14; // the last sample holds for four frames
-    rec.scale = 2;
-    long made = 0;
-    std::string err;
-    ASSERT_TRUE(record(rec, file("fin.gif").c_str(), &made, &err)) << err;
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
-    EXPECT_EQ(sim_liveblocks(), 0);
-    movie m;
-    ASSERT_TRUE(readmovie(file("fin.gif"), &m));
-    ASSERT_EQ(m.frames.size(), 14u);
-    // The simulated PC kept each new picture once: drop the GIF's repeats
-    // and they must be its last pictures, in order.
     const defaultdac dac;
     std::vector<rgbframe> distinct;
     for (const rgbframe &f : m.frames)
@@ -211,9 +197,40 @@ TEST_F(trailrec, fintrailframesarevideomemory)
     ASSERT_GE(shown.size(), distinct.size());
     const std::size_t first = shown.size() - distinct.size();
     for (std::size_t i = 0; i < distinct.size(); i++)
-        EXPECT_EQ(diffs(distinct[i], shownas(shown[first + i].data(), dac.c, 2)), 0) << "picture " << i;
+        EXPECT_EQ(diffs(distinct[i], shownas(shown[first + i].data(), dac.c, scale)), 0) << "picture " << i;
+}
+
+TEST_F(trailrec, fintrailframesarevideomemory)
+{
+    const trailprog watched = {"fintrail", watchedfintrail, findprog("fintrail")->framereads};
+    // Moves of every kind, which read the pointer different numbers of
+    // times: across only, none, up only, across and up. Always away from
+    // the chain, which starts down and to the right of the pointer, so that
+    // the first fin stays next to the pointer.
+    std::vector<pathpoint> path = {{260, 180, 0}};
+    for (int k = 1; k < 28; k++) {
+        pathpoint p = path.back();
+        p.x = static_cast<int16_t>(p.x - (k % 4 == 1 ? 12 : k % 4 == 0 ? 8 : 0));
+        p.y = static_cast<int16_t>(p.y - (k % 4 == 3 ? 12 : k % 4 == 0 ? 8 : 0));
+        path.push_back(p);
+    }
+    recording rec;
+    rec.prog = &watched;
+    rec.path = path;
+    rec.frames = 32; // the last sample holds for four frames
+    rec.scale = 2;
+    long made = 0;
+    std::string err;
+    ASSERT_TRUE(record(rec, file("fin.gif").c_str(), &made, &err)) << err;
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    movie m;
+    ASSERT_TRUE(readmovie(file("fin.gif"), &m));
+    ASSERT_EQ(m.frames.size(), 32u);
+    expectvideomemory(m, 2);
     // Each frame shows the chain of its own sample: the first fin's colour
     // lies next to it.
+    const defaultdac dac;
     const uint8_t *fin = dac.c[32];
     for (std::size_t k = 0; k < m.frames.size(); k++) {
         const pathpoint p = path[std::min(k, path.size() - 1)];
@@ -227,6 +244,58 @@ TEST_F(trailrec, fintrailframesarevideomemory)
         EXPECT_LT(best, 6) << "frame " << k;
     }
 }
+
+#ifdef TOOLS_BEADTRAIL
+void watchedbeadtrail()
+{
+    sim_capture(true);
+    beadtrailmain();
+}
+
+TEST_F(trailrec, beadtrailframesarevideomemory)
+{
+    const trailprog watched = {"beadtrail", watchedbeadtrail, findprog("beadtrail")->framereads};
+    recording rec;
+    rec.prog = &watched;
+    ASSERT_TRUE(shapepath("circle", 20, &rec.path));
+    rec.cyclic = true;
+    rec.frames = 25;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(PICDIR), 0); // where its pictures are
+    long made = 0;
+    std::string err;
+    const bool ok = record(rec, file("bead.gif").c_str(), &made, &err);
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_TRUE(ok) << err;
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    movie m;
+    ASSERT_TRUE(readmovie(file("bead.gif"), &m));
+    ASSERT_EQ(m.frames.size(), 25u);
+    EXPECT_EQ(m.width, 320);
+    EXPECT_EQ(m.height, 240);
+    expectvideomemory(m, 1);
+    // The path goes round: every frame differs from the one before.
+    for (std::size_t k = 1; k < m.frames.size(); k++)
+        EXPECT_GT(diffs(m.frames[k - 1], m.frames[k]), 0) << "frame " << k;
+}
+
+// The pictures are found as beadtrail finds them: the current folder first,
+// then beside the executable.
+TEST_F(trailrec, beadtrailfindsitspictures)
+{
+    EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o b.gif"), 0) << err;
+    movie m;
+    ASSERT_TRUE(readmovie(file("b.gif"), &m));
+    EXPECT_EQ(m.frames.size(), 3u);
+    spill("bead.pic", {4, 4, 1});
+    EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o c.gif"), 1);
+    EXPECT_NE(err.find("bead.pic"), std::string::npos) << err;
+    EXPECT_NE(err.find("ended by itself"), std::string::npos) << err;
+    EXPECT_FALSE(exists("c.gif"));
+}
+#endif
 
 TEST_F(trailrec, aclickendsearly)
 {
