@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "windowmap.h"
+
+namespace {
+
+bool samebox(boxtype a, boxtype b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+TEST(windowmap, fitboxcentres4to3)
+{
+    struct { int w, h; boxtype box; } cases[] = {
+        {960, 720, {0, 0, 960, 720}},
+        {1280, 1024, {0, 32, 1280, 960}},  // bars above and below
+        {1000, 640, {73, 0, 853, 640}},    // 853.33 wide, bars left and right
+        {700, 700, {0, 87, 700, 525}},
+        {641, 480, {0, 0, 640, 480}},      // one spare column, odd bar
+        {1, 1, {0, 0, 1, 1}},
+        {0, 480, {0, 0, 0, 0}},
+        {640, -1, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(samebox(fitbox(c.w, c.h), c.box)) << c.w << "x" << c.h;
+}
+
+TEST(windowmap, sharpfactorcoversthebox)
+{
+    struct { boxtype box; int k; } cases[] = {
+        {{0, 0, 960, 720}, 4},   // 720 rows need 3.6 times 200
+        {{0, 0, 640, 480}, 3},
+        {{0, 0, 320, 200}, 1},
+        {{0, 0, 321, 200}, 2},
+        {{0, 0, 10, 10}, 1},
+        {{0, 0, 0, 0}, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sharpfactor(c.box), c.k) << c.box.w << "x" << c.box.h;
+}
+
+TEST(windowmap, windowscaleleavesroombutneverbelowtwo)
+{
+    struct { int w, h, k; } cases[] = {
+        {1280, 1024, 3}, {1920, 1040, 3}, {2560, 1400, 5}, {3840, 2100, 7},
+        {800, 600, 2}, {640, 480, 2}, {0, 0, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowscale(c.w, c.h), c.k) << c.w << "x" << c.h;
+}
+
+TEST(windowmap, pointermapsamplespixelcentres)
+{
+    struct { int px, py, winw, winh, draww, drawh; int16_t x, y; } cases[] = {
+        // 960x720: three window columns per picture column, 3.6 rows per row.
+        {0, 0, 960, 720, 960, 720, 0, 0},
+        {2, 3, 960, 720, 960, 720, 0, 0},
+        {3, 4, 960, 720, 960, 720, 2, 1},
+        {480, 7, 960, 720, 960, 720, 320, 2},   // 7.5 / 3.6 is row 2; 7 / 3.6 is not
+        {959, 719, 960, 720, 960, 720, 638, 199},
+        {479, 360, 960, 720, 960, 720, 318, 100},
+        // Bars left and right: the box is columns 73..925.
+        {72, 320, 1000, 640, 1000, 640, 0, 100},
+        {73, 320, 1000, 640, 1000, 640, 0, 100},
+        {75, 320, 1000, 640, 1000, 640, 0, 100},   // 2.5 px in: 0.94 of a column
+        {76, 320, 1000, 640, 1000, 640, 2, 100},
+        {925, 320, 1000, 640, 1000, 640, 638, 100},
+        {999, 639, 1000, 640, 1000, 640, 638, 199},
+        // Bars above and below: the box is rows 87..611.
+        {350, 86, 700, 700, 700, 700, 320, 0},
+        {350, 612, 700, 700, 700, 700, 320, 199},
+        // A drawable twice the window: the pointer centre is 2p + 1.
+        {1, 2, 480, 360, 960, 720, 2, 1},
+        {0, 1, 480, 360, 960, 720, 0, 0},
+        // Outside the window: clamped to the picture's edge.
+        {-40, -3, 960, 720, 960, 720, 0, 0},
+        {5000, 9000, 960, 720, 960, 720, 638, 199},
+        // No window to map from: the centre.
+        {10, 10, 0, 0, 0, 0, 320, 100},
+    };
+    for (const auto &c : cases) {
+        const driverpos p = pointermap(c.px, c.py, c.winw, c.winh, c.draww, c.drawh);
+        EXPECT_EQ(p.x, c.x) << c.px << "," << c.py << " in " << c.winw << "x" << c.winh;
+        EXPECT_EQ(p.y, c.y) << c.px << "," << c.py << " in " << c.winw << "x" << c.winh;
+    }
+}
+
+TEST(windowmap, widenpalettespreads6bitsover8)
+{
+    uint8_t dac[256][3] = {};
+    const uint8_t set[][3] = {{0, 0, 0}, {63, 63, 63}, {1, 2, 3}, {32, 16, 42}, {69, 127, 255}};
+    for (int i = 0; i < 5; i++)
+        for (int c = 0; c < 3; c++)
+            dac[i][c] = set[i][c];
+    uint32_t argb[256];
+    widenpalette(dac, argb);
+    EXPECT_EQ(argb[0], 0xff000000u);
+    EXPECT_EQ(argb[1], 0xffffffffu);
+    EXPECT_EQ(argb[2], 0xff04080cu);
+    EXPECT_EQ(argb[3], 0xff8241aau);
+    EXPECT_EQ(argb[4], 0xff14ffffu);  // only the low 6 bits count: 5, 63, 63
+    EXPECT_EQ(argb[255], 0xff000000u);
+}
+
+TEST(windowmap, latchkeepsapressforreadsandtime)
+{
+    latchtype l = {};
+    latchpress(&l, 1, 1000);
+    // Many reads within a moment: still shown until the time has passed.
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(latchread(&l, 1000 + i), 1) << i;
+    EXPECT_EQ(latchread(&l, 1000 + LATCHTIME), 1);
+    EXPECT_EQ(latchread(&l, 1000 + LATCHTIME), 0);
+
+    // Long after the press: still shown for LATCHREADS reads.
+    latchpress(&l, 2, 0);
+    for (long i = 0; i < LATCHREADS; i++)
+        ASSERT_EQ(latchread(&l, 1000000), 2) << i;
+    EXPECT_EQ(latchread(&l, 1000000), 0);
+}
+
+TEST(windowmap, latchedclickreachesthenextbuttontest)
+{
+    // A step reads x, y, x, y and then tests the buttons, the reads one
+    // microsecond apart; a click lands after any of them and is over
+    // before the next read. The step's own button test must see it.
+    for (int phase = 0; phase < 5; phase++) {
+        latchtype l = {};
+        int64_t t = 0;
+        for (int i = 0; i < phase; i++)
+            latchread(&l, t++);
+        latchpress(&l, 1, t);
+        uint16_t seen = 0;
+        for (int i = phase; i < 5; i++)
+            seen = latchread(&l, t++);
+        EXPECT_EQ(seen, 1) << phase;
+    }
+}
+
+TEST(windowmap, latchaddsbitsandrestarts)
+{
+    latchtype l = {};
+    latchpress(&l, 1, 0);
+    for (long i = 0; i < LATCHREADS - 1; i++)
+        latchread(&l, LATCHTIME);
+    latchpress(&l, 4, LATCHTIME);
+    for (long i = 0; i < LATCHREADS - 1; i++)
+        ASSERT_EQ(latchread(&l, 2 * LATCHTIME), 5);
+    EXPECT_EQ(latchread(&l, 2 * LATCHTIME), 5);
+    EXPECT_EQ(latchread(&l, 2 * LATCHTIME), 0);
+}
+
+TEST(windowmap, trailshowseverysampleinorder)
+{
+    trailtype tr;
+    trailreset(&tr, {320, 100}, 16000);
+    for (long i = 0; i < TRAILREADS; i++)
+        ASSERT_EQ(trailread(&tr, 0).x, 320);
+    EXPECT_FALSE(trailpending(&tr));
+    for (int16_t i = 0; i < 10; i++)
+        trailpush(&tr, {static_cast<int16_t>(2 * i), i}, 100);
+    EXPECT_TRUE(trailpending(&tr));
+    for (int16_t i = 0; i < 10; i++) {
+        for (long r = 0; r < TRAILREADS; r++) {
+            const driverpos p = trailread(&tr, 200);
+            ASSERT_EQ(p.x, 2 * i);
+            ASSERT_EQ(p.y, i);
+        }
+    }
+    EXPECT_FALSE(trailpending(&tr));
+    EXPECT_EQ(trailread(&tr, 300).y, 9);  // the last sample holds
+}
+
+TEST(windowmap, trailskipsstalesamplesbutkeepsthenewest)
+{
+    trailtype tr;
+    trailreset(&tr, {0, 0}, 16000);
+    for (long i = 0; i < TRAILREADS; i++)
+        trailread(&tr, 0);
+    trailpush(&tr, {2, 1}, 1000);
+    trailpush(&tr, {4, 2}, 2000);
+    trailpush(&tr, {6, 3}, 30000);
+    trailpush(&tr, {8, 4}, 31000);
+    EXPECT_EQ(trailread(&tr, 40000).y, 3);  // 1 and 2 are more than 16 ms old
+    for (long i = 1; i < TRAILREADS; i++)
+        trailread(&tr, 40000);
+    EXPECT_EQ(trailread(&tr, 40000).y, 4);
+
+    for (long i = 1; i < TRAILREADS; i++)
+        trailread(&tr, 40000);
+    trailpush(&tr, {10, 5}, 0);
+    EXPECT_EQ(trailread(&tr, 99999999).y, 5);  // stale, but the newest
+}
+
+TEST(windowmap, trailfulldropstheoldest)
+{
+    trailtype tr;
+    trailreset(&tr, {0, 0}, 1000000);
+    for (long i = 0; i < TRAILREADS; i++)
+        trailread(&tr, 0);
+    for (int i = 0; i < TRAILSIZE + 3; i++)
+        trailpush(&tr, {0, static_cast<int16_t>(i)}, 0);
+    EXPECT_EQ(trailread(&tr, 0).y, 3);
+}
+
+TEST(windowmap, presentsfollowtherefreshgrid)
+{
+    const int64_t iv = 16666;
+    EXPECT_FALSE(presentdue(false, 100000, 0, iv));
+    EXPECT_FALSE(presentdue(true, iv - 1, 0, iv));
+    EXPECT_TRUE(presentdue(true, iv, 0, iv));
+    EXPECT_EQ(presentslot(iv + 900, 0, iv), iv);         // late: the slot stays
+    EXPECT_EQ(presentslot(2 * iv + 5, 0, iv), 2 * iv + 5);  // fell behind: anew
+    // Presenting whenever due keeps the refresh rate on average.
+    int64_t slot = 0, presents = 0;
+    for (int64_t now = 0; now < 1000000; now += 700)
+        if (presentdue(true, now, slot, iv)) {
+            slot = presentslot(now, slot, iv);
+            presents++;
+        }
+    EXPECT_GE(presents, 1000000 / iv - 1);
+}
+
+TEST(windowmap, pollwaitsonlywhennothingisnew)
+{
+    const int64_t iv = 16666;
+    struct { bool pending, changed; int64_t now, shown, wait; } cases[] = {
+        {true, false, 5000, 0, 0},         // input the program has not read
+        {true, true, 5000, 0, 0},
+        {false, false, 5000, 0, iv},       // all seen and shown: a whole refresh
+        {false, true, 5000, 0, iv - 5000}, // changed: until the next slot
+        {false, true, 20000, 0, 0},        // changed and due
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pollwait(c.pending, c.changed, c.now, c.shown, iv), c.wait) << c.now;
+}
+
+} // namespace
