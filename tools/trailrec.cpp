@@ -29,10 +29,12 @@ const char help[] =
     "            with a button down ends the recording. Name a file called\n"
     "            circle as ./circle.\n"
     "  --frames  frames to record (default: 64 for a shape, the file's samples)\n"
-    "  --skip    frames to run first without recording (with a shape, N\n"
-    "            skips one loop: the GIF then loops without a jump)\n"
+    "  --skip    frames to run first without recording (with a shape, a loop\n"
+    "            or two let the chain settle, so that the GIF loops smoothly)\n"
     "  --scale   1 to 8 (default 1)\n"
-    "  --delay   hundredths of a second a frame (default 4)\n";
+    "  --delay   hundredths of a second a frame (default 4)\n"
+    "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
+    "folder first, so a recording can show pictures of your own.\n";
 
 int badargs(const std::string &msg)
 {
