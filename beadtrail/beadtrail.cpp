@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,14 +136,19 @@ Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool 
 
 bool play()
 {
-    char here[PATHMAX];
-    const char *const dirs[] = {"", exedir(here, sizeof here) ? here : nullptr, BEADTRAIL_DATADIR};
+    char here[PATHMAX], share[PATHMAX + 20];
+    const bool known = exedir(here, sizeof here);
+    // <prefix>/bin/beadtrail finds <prefix>/share/beadtrail wherever the
+    // tree was installed or unpacked, before the configured data folder.
+    if (known)
+        std::snprintf(share, sizeof share, "%s/../share/beadtrail", here);
+    const char *const dirs[] = {"", known ? here : nullptr, known ? share : nullptr, BEADTRAIL_DATADIR};
     // Both pictures are read before the screen changes, so that a missing
     // one is reported on the screen the user is looking at.
-    Picture *segpic = findpic("bead.pic", dirs, 3, false);
+    Picture *segpic = findpic("bead.pic", dirs, std::size(dirs), false);
     if (!segpic)
         return false;
-    Picture *backg = findpic("backg1.pic", dirs, 3, true);
+    Picture *backg = findpic("backg1.pic", dirs, std::size(dirs), true);
     if (!backg) {
         dos_free(segpic);
         return false;
