@@ -1,0 +1,14 @@
+# Both programs, whole, on the simulated PC under valgrind memcheck: a few
+# thousand frames along a pointer walk, then a click. Any memory error and
+# any block not freed (leaked or still reachable) fails the step.
+set -euo pipefail
+dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q valgrind
+
+cmake -S . -B build-hard -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAILS_BENCH=OFF
+cmake --build build-hard --target soak
+for prog in fintrail beadtrail; do
+    echo "== valgrind: $prog"
+    valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+        build-hard/tests/soak/soak "$prog" 3000
+done
