@@ -1,8 +1,9 @@
 // webpc.cpp - the platform in a web page, built with emscripten.
 //
-// Video memory is shown on Module.canvas (the page gives it a 4:3 box)
-// through the DAC palette, sharp: a whole-factor nearest upscale, then a
-// linear fit to the box. The pointer is the mouse, reported as a mode-13h
+// Video memory is shown on Module.canvas through the DAC palette, sharp:
+// the canvas holds the picture enlarged by a whole factor with nearest
+// sampling, at least as large as the 4:3 box the page gives it, and the
+// browser fits it to the box with linear filtering. The pointer is the mouse, reported as a mode-13h
 // driver does: x even in 0..639, y in 0..199, from the picture pixel under
 // the pointer's pixel centre, clamped to the picture's edge; the centre
 // (320, 100) after a reset until the pointer moves. A press is latched, so
@@ -12,13 +13,14 @@
 // wait, so now and then a status read waits for the next animation frame
 // (the build's -sASYNCIFY turns that into a return to the browser): when
 // video memory is as last shown (the program idles), or when the program
-// has run for half a display frame. Only there is the picture presented and
+// has run for a quarter of a display frame. Only there is the picture presented and
 // the pointer taken over from the page: a run between two waits sees one
 // steady pointer. The clock is read only every so many status reads.
 //
 // The page sees Module.pc: repaints (pictures presented), mode, mouse (the
-// pointer as the page keeps it; moves counts its changes) and ran (the
-// pointer state of the last finished run, and the moves it had seen).
+// pointer as the page keeps it; moves counts its changes) and ran, the last
+// finished run: the pointer state it saw, the moves counted by then, and
+// idle, true when it ended with nothing new to show.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ constexpr uint8_t GRAPHICS = 0x13;
 // A run lasts at least this many status reads: enough for a program to act
 // on a pointer state (fintrail's step reads it up to five times).
 constexpr long FIRSTCHECK = 16;
-constexpr double MAXBUDGET = 8.0; // ms of running between two pictures
+constexpr double MAXBUDGET = 4.0; // ms of running between two pictures
 // A latched press is seen by this many reads and milliseconds at least.
 constexpr long LATCHREADS = 8;
 constexpr double LATCHMS = 4.0;
@@ -66,10 +68,9 @@ EM_JS(void, webstart, (), {
     var pc = Module.pc = {
         repaints: 0, mode: 3,
         mouse: { x: 320, y: 100, held: 0, pressed: 0, moves: 0 },
-        ran: { x: 320, y: 100, buttons: 0, moves: 0 },
+        ran: { x: 320, y: 100, buttons: 0, moves: 0, idle: false },
         taken: 0,
-        screen: document.createElement("canvas"),
-        big: document.createElement("canvas")
+        screen: document.createElement("canvas")
     };
     pc.screen.width = 320;
     pc.screen.height = 200;
@@ -79,25 +80,16 @@ EM_JS(void, webstart, (), {
         if (!c || pc.mode != 19)
             return;
         var box = c.getBoundingClientRect(), d = window.devicePixelRatio || 1;
-        var w = Math.round(box.width * d), h = Math.round(box.height * d);
-        if (w < 1 || h < 1)
+        if (box.width < 1 || box.height < 1)
             return;
-        if (c.width != w || c.height != h) {
-            c.width = w;
-            c.height = h;
+        var k = Math.max(1, Math.ceil(Math.max(box.width * d / 320, box.height * d / 200)));
+        if (c.width != 320 * k || c.height != 200 * k) {
+            c.width = 320 * k;
+            c.height = 200 * k;
         }
-        var k = Math.max(1, Math.ceil(Math.max(w / 320, h / 200)));
-        if (pc.big.width != 320 * k) {
-            pc.big.width = 320 * k;
-            pc.big.height = 200 * k;
-        }
-        var b = pc.big.getContext("2d");
-        b.imageSmoothingEnabled = false;
-        b.drawImage(pc.screen, 0, 0, pc.big.width, pc.big.height);
         var g = c.getContext("2d");
-        g.imageSmoothingEnabled = true;
-        g.imageSmoothingQuality = "low";
-        g.drawImage(pc.big, 0, 0, w, h);
+        g.imageSmoothingEnabled = false;
+        g.drawImage(pc.screen, 0, 0, c.width, c.height);
     };
     function clamp(v, lo, hi) { return Math.min(hi, Math.max(lo, v)); }
     function place(e) {
@@ -166,11 +158,11 @@ EM_JS(void, webshow, (const uint32_t *picture), {
     pc.repaints++;
 });
 
-// Records the state the finished run saw, waits for the next animation
-// frame and hands over the pointer: x | y << 10 | held << 18 | pressed << 21.
-EM_ASYNC_JS(int, webwait, (int x, int y, int buttons), {
+// Records the finished run, waits for the next animation frame and hands
+// over the pointer: x | y << 10 | held << 18 | pressed << 21.
+EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle), {
     var pc = Module.pc;
-    pc.ran = { x: x, y: y, buttons: buttons, moves: pc.taken };
+    pc.ran = { x: x, y: y, buttons: buttons, moves: pc.taken, idle: !!idle };
     await new Promise(function (resolve) { requestAnimationFrame(resolve); });
     var m = pc.mouse, pressed = m.pressed;
     m.pressed = 0;
@@ -221,11 +213,11 @@ void wait()
 {
     if (dirty && mode == GRAPHICS)
         present();
-    const int got = webwait(state.x, state.y, state.buttons);
+    const int got = webwait(state.x, state.y, state.buttons, !dirty);
     const double now = emscripten_get_now();
     // Between two resumes lies one display frame (or more when frames were
-    // missed); run for half of it.
-    budget = std::clamp((now - resumed) / 2, 1.0, MAXBUDGET);
+    // missed); run for a quarter of it.
+    budget = std::clamp((now - resumed) / 4, 1.0, MAXBUDGET);
     resumed = lastcheck = now;
     take(got, now);
     sincewait = 0;

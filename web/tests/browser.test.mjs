@@ -1,0 +1,238 @@
+// Browser tests of the web build, in headless Chromium (Debian's, found on
+// PATH). Each program runs on the page while page.mouse walks a pointer
+// path; after each place the canvas must equal, pixel for pixel through the
+// DAC palette widened to 8 bits, the video memory that the simulated PC
+// shows for the same path (tests/web/webframes). The path moves along one
+// axis at a time, so a frame whose x and y reads straddle a pointer change
+// sees a place the path holds anyway. Every wait is on the page's counters,
+// bounded in time.
+//
+// Needs web/build and the native webframes (web/test makes both).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { accessSync, constants } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serve } from "../server.mjs";
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
+const webframes = process.env.TRAILS_WEBFRAMES || path.join(repo, "build-web/native/tests/web/webframes");
+const WAIT = 10000; // ms for any one thing the page should do
+const TEST = 120000;
+
+// Picture places (column, row), one axis changing at a time: big jumps,
+// single-pixel steps, the four edges and fins or beads reaching off them.
+const walk = [
+    [200, 100], [200, 60], [120, 60], [120, 150], [121, 150], [121, 151],
+    [40, 151], [40, 10], [300, 10], [300, 190], [319, 190], [319, 199],
+    [0, 199], [0, 0], [160, 0], [160, 120], [90, 120], [90, 121], [250, 121],
+    [250, 30], [100, 30],
+];
+
+function findbrowser() {
+    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+        for (const name of ["chromium", "chromium-browser"]) {
+            const file = path.join(dir, name);
+            try {
+                accessSync(file, constants.X_OK);
+                return file;
+            } catch {
+                // not here
+            }
+        }
+    }
+    throw new Error("no chromium on PATH (Debian: apt-get install chromium)");
+}
+
+function widen(v) {
+    return (v << 2) | (v >> 4);
+}
+
+// The simulated PC's frames for the walk, as canvas pixels (RGBA).
+function reference(prog) {
+    const out = execFileSync(webframes, [prog, ...walk.map(([c, r]) => `${2 * c},${r}`)], {
+        cwd: path.join(repo, "beadtrail"),
+        maxBuffer: 64 << 20,
+        timeout: 60000,
+    });
+    assert.equal(out.length, 768 + 64000 * (walk.length + 1), "webframes output size");
+    const frames = [];
+    for (let f = 0; f <= walk.length; f++) {
+        const rgba = Buffer.alloc(256000);
+        for (let i = 0; i < 64000; i++) {
+            const v = out[768 + f * 64000 + i];
+            for (let k = 0; k < 3; k++)
+                rgba[4 * i + k] = widen(out[3 * v + k]);
+            rgba[4 * i + 3] = 255;
+        }
+        frames.push(rgba);
+    }
+    return frames;
+}
+
+function samepicture(got, want, what) {
+    let bad = 0, first = "";
+    for (let i = 0; i < 64000; i++) {
+        if (got.compare(want, 4 * i, 4 * i + 4, 4 * i, 4 * i + 4) != 0) {
+            if (!bad++)
+                first = `(${i % 320}, ${Math.floor(i / 320)}) is ${[...got.subarray(4 * i, 4 * i + 4)]}, ` +
+                    `wanted ${[...want.subarray(4 * i, 4 * i + 4)]}`;
+        }
+    }
+    assert.equal(bad, 0, `${what}: ${bad} pixels differ, first ${first}`);
+}
+
+let browser, server, url;
+
+before(async () => {
+    accessSync(path.join(site, "index.html"));
+    accessSync(webframes, constants.X_OK);
+    ({ server, url } = await serve(site, 0));
+    const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync"];
+    if (process.getuid && process.getuid() == 0)
+        args.push("--no-sandbox");
+    browser = await chromium.launch({ executablePath: findbrowser(), args, timeout: 30000 });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+});
+
+async function open(prog, viewport = { width: 1400, height: 960 }, deviceScaleFactor = 1) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor });
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT);
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(String(e)));
+    await page.goto(`${url}?${prog}`);
+    // The first picture, from the pointer state a mouse reset leaves.
+    await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && Module.pc.ran.idle, null, { timeout: WAIT });
+    return { context, page, problems };
+}
+
+// Moves the pointer to the centre of picture pixel (c, r) and waits until
+// the program, with the new pointer state, has shown what it drew and gone
+// idle.
+async function pointat(page, c, r, moves) {
+    const box = await page.locator("#screen").boundingBox();
+    await page.mouse.move(box.x + (c + 0.5) * box.width / 320, box.y + (r + 0.5) * box.height / 200);
+    await page.waitForFunction((n) => Module.pc.ran.moves >= n && Module.pc.ran.idle, moves, { timeout: WAIT });
+}
+
+function ran(page) {
+    return page.evaluate(() => Module.pc.ran);
+}
+
+// The 320x200 picture the backend presented, as RGBA.
+async function screen(page) {
+    const text = await page.evaluate(() => {
+        const data = Module.pc.screen.getContext("2d").getImageData(0, 0, 320, 200).data;
+        let s = "";
+        for (let i = 0; i < data.length; i += 8192)
+            s += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+        return btoa(s);
+    });
+    return Buffer.from(text, "base64");
+}
+
+// The visible canvas sampled at the centre of every picture pixel.
+async function display(page) {
+    const text = await page.evaluate(() => {
+        const c = Module.canvas;
+        const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        const out = new Uint8Array(256000);
+        for (let r = 0; r < 200; r++) {
+            const y = Math.floor((r + 0.5) * c.height / 200);
+            for (let col = 0; col < 320; col++) {
+                const x = Math.floor((col + 0.5) * c.width / 320);
+                out.set(data.subarray(4 * (y * c.width + x), 4 * (y * c.width + x) + 4), 4 * (r * 320 + col));
+            }
+        }
+        let s = "";
+        for (let i = 0; i < out.length; i += 8192)
+            s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
+        return btoa(s);
+    });
+    return Buffer.from(text, "base64");
+}
+
+for (const prog of ["fintrail", "beadtrail"]) {
+    test(`${prog}: the canvas equals the simulated PC's video memory along a pointer path`,
+        { timeout: TEST }, async () => {
+            const frames = reference(prog);
+            const { context, page, problems } = await open(prog);
+            assert.deepEqual(await ran(page), { x: 320, y: 100, buttons: 0, moves: 0, idle: true });
+            samepicture(await screen(page), frames[0], `${prog} at the start`);
+            for (let k = 0; k < walk.length; k++) {
+                const [c, r] = walk[k];
+                await pointat(page, c, r, k + 1);
+                assert.deepEqual(await ran(page), { x: 2 * c, y: r, buttons: 0, moves: k + 1, idle: true });
+                samepicture(await screen(page), frames[k + 1], `${prog} at (${c}, ${r})`);
+            }
+            samepicture(await display(page), frames[walk.length], `${prog}'s visible canvas`);
+            assert.deepEqual(problems, []);
+            await context.close();
+        });
+}
+
+test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST }, async () => {
+    // A wide window (bars left and right) and a tall one at 1.5 device
+    // pixels per CSS pixel (bars above and below, fractional pixel sizes).
+    for (const [viewport, dpr] of [[{ width: 1400, height: 960 }, 1], [{ width: 801, height: 977 }, 1.5]]) {
+        const { context, page } = await open("fintrail", viewport, dpr);
+        const places = [[0, 0], [319, 199], [1, 198], [318, 1], [160, 100], [37, 151], [319, 0], [0, 199]];
+        let moves = 0;
+        for (const [c, r] of places) {
+            await pointat(page, c, r, ++moves);
+            const got = await ran(page);
+            assert.deepEqual([got.x, got.y], [2 * c, r], `picture pixel (${c}, ${r}) at ${viewport.width}x${viewport.height}`);
+        }
+        // Over the bars the position clamps to the picture's edge.
+        const box = await page.locator("#screen").boundingBox();
+        const col = (c) => box.x + (c + 0.5) * box.width / 320;
+        const row = (r) => box.y + (r + 0.5) * box.height / 200;
+        const bars = [];
+        if (box.x >= 4)
+            bars.push([box.x / 2, row(100), 0, 100], [box.x + box.width + box.x / 2, row(0), 638, 0]);
+        if (box.y >= 4)
+            bars.push([col(0), box.y / 2, 0, 0], [col(160), box.y + box.height + box.y / 2, 320, 199]);
+        assert.ok(bars.length > 0, "the window has bars");
+        for (const [x, y, dx, dy] of bars) {
+            const before = await ran(page);
+            await page.mouse.move(x, y);
+            await page.waitForFunction((n) => Module.pc.ran.moves > n, before.moves, { timeout: WAIT });
+            const got = await ran(page);
+            assert.deepEqual([got.x, got.y], [dx, dy], `over the bar at (${x}, ${y})`);
+        }
+        await context.close();
+    }
+});
+
+test("a click ends the program; the page says so and starts it again", { timeout: TEST }, async () => {
+    for (const prog of ["fintrail", "beadtrail"]) {
+        const { context, page, problems } = await open(prog);
+        // A press and release back to back, every time seen.
+        for (let run = 0; run < 4; run++) {
+            if (run > 0) {
+                await page.click("#again");
+                await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && trailspage.state == "running",
+                    null, { timeout: WAIT });
+            }
+            const box = await page.locator("#screen").boundingBox();
+            await page.mouse.click(box.x + box.width * (0.2 + 0.15 * run), box.y + box.height / 3);
+            await page.waitForFunction(() => trailspage.state != "running", null, { timeout: WAIT });
+            assert.equal(await page.evaluate(() => trailspage.state), "ended");
+            assert.equal(await page.evaluate(() => Module.pc.mode), 3, "the text mode is back");
+            assert.ok(await page.locator("#screen").isHidden());
+            assert.match(await page.locator("#status").innerText(), new RegExp(`^${prog} has ended\\.$`));
+            assert.ok(await page.locator("#again").isVisible());
+        }
+        assert.deepEqual(problems, []);
+        await context.close();
+    }
+});
