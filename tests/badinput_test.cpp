@@ -1,0 +1,225 @@
+// Bad and extreme inputs of both programs on the simulated PC, where the
+// other suites leave them out: pictures of the largest size and without
+// pixels, a refused background block, a refused span table in fintrail.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "beadtrail.h"
+#include "chain.h"
+#include "draw.h"
+#include "fintrail.h"
+#include "simpc.h"
+#include "spriteref.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+bytes picture(int w, int h)
+{
+    bytes p{static_cast<uint8_t>(w), static_cast<uint8_t>(h)};
+    for (int i = 0; i < w * h; i++)
+        p.push_back(static_cast<uint8_t>(i % 7 == 0 ? 0 : 1 + (i * 13 + i / w) % 250));
+    return p;
+}
+
+// The pointer at (col, row) for `reads` status reads.
+mousestep at(int col, int row, long reads, uint16_t buttons = 0)
+{
+    return {static_cast<int16_t>(2 * col), static_cast<int16_t>(row), buttons, reads};
+}
+
+struct point {
+    int16_t x, y;
+};
+
+const point path[] = {{160, 100}, {150, 95}, {10, 10}, {300, 190}, {0, 199}, {319, 0}, {170, 110}};
+
+// beadtrail reads x and y, waits for the buttons (one read), then per frame
+// a button test, x and y: each step of the path is one frame.
+std::vector<mousestep> beadscript()
+{
+    std::vector<mousestep> s{at(path[0].x, path[0].y, 3)};
+    for (const point &p : path)
+        s.push_back(at(p.x, p.y, 3));
+    s.push_back(at(path[6].x, path[6].y, 3, 1));
+    s.push_back(at(path[6].x, path[6].y, 1));
+    return s;
+}
+
+// The last frame: the tiled background with the links drawn tail first.
+bytes lastframe(const bytes &bead, const bytes &backg)
+{
+    segmenttype segment[numsegments];
+    placechain(segment, path[0].x, path[0].y);
+    for (const point &p : path)
+        followchain(segment, p.x, p.y);
+    bytes screen(SCREENSIZE);
+    uint8_t *const target = vmem;
+    vmem = screen.data();
+    referase(0, 0, 319, 199, 0, 0, backg.data());
+    for (int n = numsegments - 1; n >= 1; n--)
+        refrotput(static_cast<int16_t>(std::trunc(segment[n].x)), static_cast<int16_t>(std::trunc(segment[n].y)),
+                  bead[0] >> 1, bead[1] >> 1, segment[n].ang, 1.0f, bead.data(), 4);
+    vmem = target;
+    return screen;
+}
+
+class badinput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/badinput_test.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        tmp = dir;
+        home = fs::current_path();
+        fs::current_path(tmp);
+        sim_boot();
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(home);
+        fs::remove_all(tmp);
+    }
+
+    static void write(const char *name, const bytes &data)
+    {
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
+                                                    static_cast<std::streamsize>(data.size()));
+    }
+
+    // Runs beadtrail along the path with these pictures; its exit status.
+    int runbeadtrail(const bytes &bead, const bytes &backg)
+    {
+        write("bead.pic", bead);
+        write("backg1.pic", backg);
+        sim_script(beadscript());
+        sim_capture(true);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = beadtrailmain();
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    fs::path tmp, home;
+    std::string out, err;
+};
+
+struct picturecase {
+    const char *what;
+    int beadw, beadh, backw, backh;
+};
+
+// Every such pair runs normally; the last frame shows what the rules say.
+const picturecase largeandempty[] = {
+    {"link and background of 255 x 255", 255, 255, 255, 255},
+    {"link of width 0", 0, 9, 7, 5},
+    {"link of height 0", 9, 0, 7, 5},
+    {"background of 1 x 1", 15, 13, 1, 1},
+};
+
+TEST_F(badinput, largeandemptypictures)
+{
+    for (const picturecase &c : largeandempty) {
+        SCOPED_TRACE(c.what);
+        sim_boot();
+        const bytes bead = picture(c.beadw, c.beadh), backg = picture(c.backw, c.backh);
+        EXPECT_EQ(runbeadtrail(bead, backg), 0);
+        EXPECT_EQ(out + err, "");
+        EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+        EXPECT_EQ(sim_liveblocks(), 0);
+        ASSERT_FALSE(sim_frames().empty());
+        EXPECT_TRUE(sim_frames().back() == lastframe(bead, backg));
+    }
+}
+
+TEST_F(badinput, nomemoryforthebackground)
+{
+    sim_refusealloc(3); // back buffer, link picture, background
+    EXPECT_EQ(runbeadtrail(picture(15, 13), picture(7, 5)), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "beadtrail: cannot load \"backg1.pic\": not enough memory\n");
+    EXPECT_EQ(sim_events(), std::vector<std::string>{"refuse 37"});
+    EXPECT_EQ(sim_reads(), 0);
+    EXPECT_EQ(sim_liveblocks(), 0);
+}
+
+// fintrail with the pointer still after the start: the screen shows the
+// chain as drawn at start-up until the click.
+bytes finstart(long refuse)
+{
+    sim_boot();
+    if (refuse)
+        sim_refusealloc(refuse);
+    sim_script({at(160, 100, 3), at(160, 100, 20), at(160, 100, 3, 1), at(160, 100, 1)});
+    fintrailmain();
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    return bytes(vga_memory(), vga_memory() + SCREENSIZE);
+}
+
+TEST(fintrailspans, refusedspantableleavesonefinout)
+{
+    const bytes whole = finstart(0);
+    // Blocks 1 to 4 are the chain; 5 is the span table of link 1's fin.
+    const bytes without = finstart(5);
+    // Link 1's fin on its own, drawn as the program does at start-up.
+    bytes alone(SCREENSIZE);
+    uint8_t *const target = vmem;
+    vmem = alone.data();
+    const double root = std::sqrt(8.0);
+    const float px = static_cast<float>(root + 160), py = static_cast<float>(root + 100);
+    const int16_t x[3] = {static_cast<int16_t>(px + (100 - py) / 2.0), static_cast<int16_t>(px - (100 - py) / 2.0),
+                          static_cast<int16_t>(px + (px - 160) * 8.0)};
+    const int16_t y[3] = {static_cast<int16_t>(py - (160 - px) / 2.0), static_cast<int16_t>(py + (160 - px) / 2.0),
+                          static_cast<int16_t>(py + (py - 100) * 8.0)};
+    polygon(x, y, 3, 32, 0);
+    vmem = target;
+    // What differs is link 1's colour, now 0, and only inside its fin.
+    long differ = 0;
+    for (int i = 0; i < SCREENSIZE; i++) {
+        if (whole[static_cast<size_t>(i)] == without[static_cast<size_t>(i)])
+            continue;
+        differ++;
+        EXPECT_EQ(alone[static_cast<size_t>(i)], 32) << "pixel " << i;
+        EXPECT_EQ(whole[static_cast<size_t>(i)], 32);
+        EXPECT_EQ(without[static_cast<size_t>(i)], 0);
+    }
+    EXPECT_GT(differ, 0);
+}
+
+TEST(fintrailspans, refusedspantablesduringstepsendcleanly)
+{
+    sim_boot();
+    for (long n = 40; n < 400; n += 7)
+        sim_refusealloc(n);
+    std::vector<mousestep> s{at(160, 100, 3)};
+    for (int k = 0; k < 12; k++)
+        s.push_back(at(20 + 25 * k, 30 + 13 * k, 5));
+    s.push_back(at(300, 180, 6, 1)); // covers a button test whatever the step reads
+    s.push_back(at(300, 180, 1));
+    sim_script(s);
+    fintrailmain();
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    const auto &events = sim_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string &e) { return e.rfind("refuse ", 0) == 0; }), 52);
+}
+
+} // namespace
