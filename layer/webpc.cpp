@@ -3,19 +3,22 @@
 // Video memory is shown on Module.canvas through the DAC palette, sharp:
 // the canvas holds the picture enlarged by a whole factor with nearest
 // sampling, at least as large as the 4:3 box the page gives it, and the
-// browser fits it to the box with linear filtering. The pointer is the mouse, reported as a mode-13h
-// driver does: x even in 0..639, y in 0..199, from the picture pixel under
-// the pointer's pixel centre, clamped to the picture's edge; the centre
-// (320, 100) after a reset until the pointer moves. A press is latched, so
-// a click that comes and goes between two reads is still seen.
+// browser fits it to the box with linear filtering. Other modes than 13h
+// leave the picture to the page (Module.onmode). The pointer is the mouse,
+// reported as a mode-13h driver does: x even in 0..639, y in 0..199, from
+// the picture pixel under the pointer's pixel centre, clamped to the
+// picture's edge; the centre (320, 100) after a reset until the pointer
+// moves. A press is latched, so a click that comes and goes between two
+// reads is still seen.
 //
 // The programs poll in endless loops, and the page runs only while they
 // wait, so now and then a status read waits for the next animation frame
 // (the build's -sASYNCIFY turns that into a return to the browser): when
-// video memory is as last shown (the program idles), or when the program
-// has run for a quarter of a display frame. Only there is the picture presented and
-// the pointer taken over from the page: a run between two waits sees one
-// steady pointer. The clock is read only every so many status reads.
+// there is nothing new to show (the program idles), or when the program
+// has run for a quarter of a display frame. Only there is the picture
+// presented and the pointer taken over from the page: a run between two
+// waits sees one steady pointer. The clock is read only every so many
+// status reads.
 //
 // The page sees Module.pc: repaints (pictures presented), mode, mouse (the
 // pointer as the page keeps it; moves counts its changes) and ran, the last
@@ -211,7 +214,7 @@ void take(int got, double now)
 
 void wait()
 {
-    if (dirty && mode == GRAPHICS)
+    if (dirty)
         present();
     const int got = webwait(state.x, state.y, state.buttons, !dirty);
     const double now = emscripten_get_now();
@@ -231,7 +234,7 @@ void check()
     const double gap = now - lastcheck;
     lastcheck = now;
     if (!dirty)
-        dirty = stale || std::memcmp(videomem, shown, sizeof shown) != 0;
+        dirty = mode == GRAPHICS && (stale || std::memcmp(videomem, shown, sizeof shown) != 0);
     if (!dirty || now - resumed >= budget) {
         wait();
         return;

@@ -116,48 +116,40 @@ async function open(prog, viewport = { width: 1400, height: 960 }, deviceScaleFa
 }
 
 // Moves the pointer to the centre of picture pixel (c, r) and waits until
-// the program, with the new pointer state, has shown what it drew and gone
+// the program, with the new pointer state, has shown a new picture and gone
 // idle.
 async function pointat(page, c, r, moves) {
     const box = await page.locator("#screen").boundingBox();
+    const repaints = await page.evaluate(() => Module.pc.repaints);
     await page.mouse.move(box.x + (c + 0.5) * box.width / 320, box.y + (r + 0.5) * box.height / 200);
-    await page.waitForFunction((n) => Module.pc.ran.moves >= n && Module.pc.ran.idle, moves, { timeout: WAIT });
+    await page.waitForFunction(([n, shown]) =>
+        Module.pc.ran.moves >= n && Module.pc.ran.idle && Module.pc.repaints > shown,
+    [moves, repaints], { timeout: WAIT });
 }
 
 function ran(page) {
     return page.evaluate(() => Module.pc.ran);
 }
 
-// The 320x200 picture the backend presented, as RGBA.
-async function screen(page) {
-    const text = await page.evaluate(() => {
-        const data = Module.pc.screen.getContext("2d").getImageData(0, 0, 320, 200).data;
-        let s = "";
-        for (let i = 0; i < data.length; i += 8192)
-            s += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-        return btoa(s);
-    });
-    return Buffer.from(text, "base64");
-}
-
-// The visible canvas sampled at the centre of every picture pixel.
-async function display(page) {
-    const text = await page.evaluate(() => {
-        const c = Module.canvas;
+// As RGBA, the centre of every picture pixel on the 320x200 picture the
+// backend presented or, visible, on the canvas the page shows.
+async function picture(page, visible = false) {
+    const text = await page.evaluate((visible) => {
+        const c = visible ? Module.canvas : Module.pc.screen;
         const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
         const out = new Uint8Array(256000);
         for (let r = 0; r < 200; r++) {
             const y = Math.floor((r + 0.5) * c.height / 200);
             for (let col = 0; col < 320; col++) {
-                const x = Math.floor((col + 0.5) * c.width / 320);
-                out.set(data.subarray(4 * (y * c.width + x), 4 * (y * c.width + x) + 4), 4 * (r * 320 + col));
+                const at = 4 * (y * c.width + Math.floor((col + 0.5) * c.width / 320));
+                out.set(data.subarray(at, at + 4), 4 * (r * 320 + col));
             }
         }
         let s = "";
         for (let i = 0; i < out.length; i += 8192)
             s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
         return btoa(s);
-    });
+    }, visible);
     return Buffer.from(text, "base64");
 }
 
@@ -167,14 +159,14 @@ for (const prog of ["fintrail", "beadtrail"]) {
             const frames = reference(prog);
             const { context, page, problems } = await open(prog);
             assert.deepEqual(await ran(page), { x: 320, y: 100, buttons: 0, moves: 0, idle: true });
-            samepicture(await screen(page), frames[0], `${prog} at the start`);
+            samepicture(await picture(page), frames[0], `${prog} at the start`);
             for (let k = 0; k < walk.length; k++) {
                 const [c, r] = walk[k];
                 await pointat(page, c, r, k + 1);
                 assert.deepEqual(await ran(page), { x: 2 * c, y: r, buttons: 0, moves: k + 1, idle: true });
-                samepicture(await screen(page), frames[k + 1], `${prog} at (${c}, ${r})`);
+                samepicture(await picture(page), frames[k + 1], `${prog} at (${c}, ${r})`);
             }
-            samepicture(await display(page), frames[walk.length], `${prog}'s visible canvas`);
+            samepicture(await picture(page, true), frames[walk.length], `${prog}'s visible canvas`);
             assert.deepEqual(problems, []);
             await context.close();
         });
@@ -185,6 +177,19 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
     // pixels per CSS pixel (bars above and below, fractional pixel sizes).
     for (const [viewport, dpr] of [[{ width: 1400, height: 960 }, 1], [{ width: 801, height: 977 }, 1.5]]) {
         const { context, page } = await open("fintrail", viewport, dpr);
+        // The largest 4:3 box in the window, and in it a canvas enlarged by
+        // a whole factor, no smaller than the box in device pixels.
+        const g = await page.evaluate(() => {
+            const c = Module.canvas, box = c.getBoundingClientRect();
+            return { w: box.width, h: box.height, cw: c.width, ch: c.height, d: devicePixelRatio };
+        });
+        assert.ok(Math.abs(g.w * 3 - g.h * 4) < 4, `a 4:3 box, not ${g.w}x${g.h}`);
+        assert.ok(Math.abs(g.w - viewport.width) < 1 || Math.abs(g.h - viewport.height) < 1, "the largest box");
+        assert.ok(g.w <= viewport.width && g.h <= viewport.height, "inside the window");
+        assert.equal(g.cw % 320, 0);
+        assert.equal(g.ch, g.cw / 320 * 200);
+        assert.ok(g.cw >= g.w * g.d && g.ch >= g.h * g.d, `canvas ${g.cw}x${g.ch}`);
+        assert.ok(g.cw - 320 < g.w * g.d || g.ch - 200 < g.h * g.d, `canvas ${g.cw}x${g.ch} is the smallest`);
         const places = [[0, 0], [319, 199], [1, 198], [318, 1], [160, 100], [37, 151], [319, 0], [0, 199]];
         let moves = 0;
         for (const [c, r] of places) {
@@ -209,6 +214,12 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
             const got = await ran(page);
             assert.deepEqual([got.x, got.y], [dx, dy], `over the bar at (${x}, ${y})`);
         }
+        // A smaller window: the picture is drawn again to the new size, even
+        // while the program idles.
+        const width = await page.evaluate(() => Module.canvas.width);
+        await page.setViewportSize({ width: 500, height: 300 });
+        await page.waitForFunction((w) => Module.canvas.width != w, width, { timeout: WAIT });
+        samepicture(await picture(page, true), await picture(page), "the resized canvas");
         await context.close();
     }
 });
