@@ -353,6 +353,7 @@ void textservice(int64_t now)
     if (now - pc.pumped < PUMPTIME)
         std::this_thread::sleep_for(std::chrono::microseconds(PUMPTIME - (now - pc.pumped)));
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        pumpevents();  // the global state follows the events pumped
         const uint32_t m = SDL_GetGlobalMouseState(nullptr, nullptr);
         pc.held = static_cast<uint16_t>((m & SDL_BUTTON_LMASK ? 1 : 0) | (m & SDL_BUTTON_RMASK ? 2 : 0) |
                                         (m & SDL_BUTTON_MMASK ? 4 : 0));

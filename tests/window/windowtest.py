@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Real-window tests: the programs in a virtual X screen (Xvfb), driven by
+xdotool and checked on screenshots.
+
+    windowtest.py CASE --fintrail EXE --finref EXE --wmclose EXE [--beadtrail EXE]
+
+CASE is picture, clicks, quit, beadtrail or nodisplay. Exits 77 (skipped)
+when no X server can be started or a tool is missing; nodisplay needs none.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xshot  # noqa: E402
+
+SKIP = 77
+SCREEN = (1280, 1024)
+PARK = (1, 1)  # a pointer place outside every window
+MIDDLE = (SCREEN[0] // 2, SCREEN[1] // 2)  # inside every new window
+
+
+class Failed(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failed(what)
+
+
+# The arithmetic the window must follow, written out independently.
+
+def fitbox(w, h):
+    if w * 3 <= h * 4:
+        bw, bh = w, (w * 3 + 2) // 4
+    else:
+        bw, bh = (h * 4 + 1) // 3, h
+    return (w - bw) // 2, (h - bh) // 2, bw, bh
+
+
+def driverpos(px, py, w, h):
+    """Driver position for the pointer at window point (px, py)."""
+    bx, by, bw, bh = fitbox(w, h)
+    col = (Fraction(2 * px + 1, 2) - bx) * 320 / bw
+    row = (Fraction(2 * py + 1, 2) - by) * 200 / bh
+    col = min(max(int(col // 1), 0), 319)
+    row = min(max(int(row // 1), 0), 199)
+    return 2 * col, row
+
+
+def widen(v):
+    return (v << 2) | (v >> 4)
+
+
+class Xserver:
+    def __init__(self):
+        self.proc = None
+        self.env = None
+
+    def start(self):
+        if not all(shutil.which(t) for t in ("Xvfb", "xdotool", "xwd")):
+            return False
+        rd, wr = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(wr), "-screen", "0", "%dx%dx24" % SCREEN,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(wr)
+        number = b""
+        with os.fdopen(rd, "rb") as f:
+            number = f.readline().strip()
+        if not number.isdigit():
+            self.stop()
+            return False
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        self.env["DISPLAY"] = ":" + number.decode()
+        return True
+
+    def stop(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+            self.proc = None
+
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return r.stdout if r.returncode == 0 else None
+
+    def windows(self, name):
+        out = self.xdo("search", "--onlyvisible", "--name", "^%s$" % name)
+        return out.split() if out else []
+
+    def geometry(self, wid):
+        out = self.xdo("getwindowgeometry", "--shell", wid) or ""
+        g = dict(line.split("=", 1) for line in out.split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+class Program:
+    """One run of a program with its window."""
+
+    def __init__(self, xs, exe, name, park=PARK):
+        self.xs, self.name = xs, name
+        xs.xdo("mousemove", *park)
+        self.proc = subprocess.Popen([exe], cwd=os.path.dirname(exe), env=xs.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        self.wid = None
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            found = xs.windows(name)
+            if found:
+                self.wid = found[0]
+                break
+            time.sleep(0.02)
+        if not self.wid:
+            self.kill()
+            raise Failed("%s: no window appeared" % name)
+
+    def geometry(self):
+        return self.xs.geometry(self.wid)
+
+    def drawn(self):
+        """Waits for the first picture. A press before it falls into the
+        program's wait for buttons held at the start, as it would on a PC."""
+        deadline = time.monotonic() + 5
+        while True:
+            x, y, w, h = self.geometry()
+            shot = xshot.grab(self.xs.env)
+            if any(shot.pixel(x + wx, y + wy) != (0, 0, 0)
+                   for wx in range(0, w, 4) for wy in range(0, h, 4)):
+                return
+            check(time.monotonic() < deadline, "%s: nothing drawn in the window" % self.name)
+            time.sleep(0.02)
+
+    def moveto(self, wx, wy):
+        """Moves the pointer to window point (wx, wy); its driver position."""
+        x, y, w, h = self.geometry()
+        self.xs.xdo("mousemove", x + wx, y + wy)
+        return driverpos(wx, wy, w, h)
+
+    def end(self, timeout=5):
+        """Waits for the exit: (status, stdout, stderr)."""
+        try:
+            out, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise Failed("%s: still running %g s after the end was asked for" % (self.name, timeout))
+        return self.proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+def expected(finref, positions):
+    """fintrail's video memory and DAC after the head took these positions."""
+    with tempfile.NamedTemporaryFile() as f:
+        args = [finref, f.name] + [str(v) for p in positions for v in p]
+        subprocess.run(args, check=True)
+        data = f.read()
+    dac = [tuple(widen(c) for c in data[64000 + 3 * i:64003 + 3 * i]) for i in range(256)]
+    return data[:64000], dac
+
+
+def samples(frame, dac):
+    """Picture pixels whose neighbours all share their colour: on the screen
+    they show that colour exactly whatever the filtering. (col, row, rgb, index)"""
+    out = []
+    for r in range(1, 199):
+        for c in range(1, 319):
+            v = frame[r * 320 + c]
+            if all(frame[(r + dr) * 320 + c + dc] == v for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+                out.append((c, r, dac[v], v))
+    return out
+
+
+def compare(shot, geom, picks):
+    """Mismatches of the window against the picture, and the black bars."""
+    x, y, w, h = geom
+    bx, by, bw, bh = fitbox(w, h)
+    bad = []
+    for c, r, rgb, v in picks:
+        sx = x + bx + (2 * c + 1) * bw // 640
+        sy = y + by + (2 * r + 1) * bh // 400
+        got = shot.pixel(sx, sy)
+        if got != rgb:
+            bad.append("picture (%d,%d) colour %d: %s, want %s" % (c, r, v, got, rgb))
+    for wy in range(0, h, 3):
+        for wx in list(range(0, bx)) + list(range(bx + bw, w)):
+            if shot.pixel(x + wx, y + wy) != (0, 0, 0):
+                bad.append("bar at window (%d,%d) not black" % (wx, wy))
+    for wx in range(0, w, 3):
+        for wy in list(range(0, by)) + list(range(by + bh, h)):
+            if shot.pixel(x + wx, y + wy) != (0, 0, 0):
+                bad.append("bar at window (%d,%d) not black" % (wx, wy))
+    return bad
+
+
+def showsframe(prog, frame, dac, what, timeout=4):
+    picks = samples(frame, dac)
+    fins = sum(1 for p in picks if 32 <= p[3] <= 62)
+    check(fins >= 30, "%s: the expected picture has hardly any fin" % what)
+    deadline = time.monotonic() + timeout
+    while True:
+        geom = prog.geometry()
+        bad = compare(xshot.grab(prog.xs.env), geom, picks)
+        if not bad:
+            return
+        if time.monotonic() > deadline:
+            raise Failed("%s: window %s differs from the picture in %d places, e.g. %s"
+                         % (what, geom, len(bad), "; ".join(bad[:4])))
+        time.sleep(0.05)
+
+
+def case_picture(xs, a):
+    prog = Program(xs, a.fintrail, "fintrail")
+    try:
+        x, y, w, h = prog.geometry()
+        check((w, h) == (960, 720), "default window %dx%d, want 960x720 on %dx%d" % (w, h, *SCREEN))
+        path = []
+        frame, dac = expected(a.finref, path)
+        for i in range(32, 63):
+            check(dac[i] != (0, 0, 0), "palette entry %d is black" % i)
+        showsframe(prog, frame, dac, "at start (head at the centre)")
+
+        def visit(points, what):
+            for wx, wy in points:
+                path.append(prog.moveto(wx, wy))
+                showsframe(prog, *expected(a.finref, path), "%s, pointer at window (%d,%d) -> %s"
+                           % (what, wx, wy, path[-1]))
+
+        # Rows and columns where sampling at the pixel's edge instead of its
+        # centre would be one off (7.5 / 3.6 is row 2, 7 / 3.6 is not).
+        visit([(480, 7), (2, 4), (959, 719), (700, 400), (301, 151), (120, 600)], "960x720")
+        # Leaving the window: the position stays, clamped to the edge.
+        path.append(prog.moveto(PARK[0] - x, PARK[1] - y))
+        showsframe(prog, *expected(a.finref, path), "pointer left the window")
+
+        for size, points in (((1000, 640), [(40, 300), (76, 320), (500, 20), (960, 630), (600, 333)]),
+                             ((700, 700), [(350, 40), (10, 650), (699, 88), (420, 612)])):
+            xs.xdo("windowsize", prog.wid, *size)
+            deadline = time.monotonic() + 4
+            while prog.geometry()[2:] != size:
+                check(time.monotonic() < deadline, "window not resized to %s" % (size,))
+                time.sleep(0.02)
+            showsframe(prog, *expected(a.finref, path), "resized to %dx%d" % size)
+            visit(points, "%dx%d" % size)
+            path.append(prog.moveto(PARK[0] - x, PARK[1] - y))
+
+        prog.moveto(480, 360)
+        xs.xdo("click", 1)
+        status, out, err = prog.end()
+        check(status == 0 and not out and not err,
+              "after the click: status %d, output %r %r" % (status, out, err))
+        check(not xs.windows("fintrail"), "the window stayed after the program ended")
+    finally:
+        prog.kill()
+
+
+def case_clicks(xs, a, runs=30):
+    for run in range(runs):
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
+        try:
+            prog.drawn()
+            if run % 3:
+                prog.moveto(100 + 23 * run, 80 + 17 * run)  # a click right after a move
+            if run % 5 == 4:
+                time.sleep(0.3)  # the program idle, waiting for input
+            button = 1 + run % 3 * (run % 2)  # left, and some middle and right
+            xs.xdo("click", button)
+            try:
+                status, out, err = prog.end()
+            except Failed as e:
+                raise Failed("run %d, button %d: %s" % (run, button, e))
+            check(status == 0 and not err, "run %d: status %d, stderr %r" % (run, status, err))
+            check(not xs.windows("fintrail"), "run %d: the window stayed" % run)
+        finally:
+            prog.kill()
+
+    # A held button: the window goes at once, the program at the release.
+    prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
+    try:
+        prog.drawn()
+        prog.moveto(300, 300)
+        xs.xdo("mousedown", 1)
+        deadline = time.monotonic() + 4
+        while xs.windows("fintrail"):
+            check(time.monotonic() < deadline, "the window stayed while the button was held")
+            time.sleep(0.02)
+        time.sleep(0.3)
+        check(prog.proc.poll() is None, "the program ended before the button was released")
+        xs.xdo("mouseup", 1)
+        status, _, err = prog.end()
+        check(status == 0 and not err, "after the release: status %d, stderr %r" % (status, err))
+    finally:
+        prog.kill()
+
+
+def case_quit(xs, a):
+    def ends(how, act):
+        prog = Program(xs, a.fintrail, "fintrail")
+        try:
+            prog.drawn()
+            prog.moveto(480, 360)
+            act(prog)
+            status, out, err = prog.end(timeout=3)
+            check(status == 0 and not out and not err,
+                  "%s: status %d, output %r %r" % (how, status, out, err))
+            check(not xs.windows("fintrail"), "%s: the window stayed" % how)
+        finally:
+            prog.kill()
+
+    ends("close request", lambda p: subprocess.run([a.wmclose, p.wid], env=xs.env, check=True))
+    ends("Esc", lambda p: xs.xdo("key", "Escape"))
+    ends("SIGTERM", lambda p: p.proc.send_signal(signal.SIGTERM))
+    ends("SIGINT", lambda p: p.proc.send_signal(signal.SIGINT))
+
+
+def readpic(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data[0], data[1], data[2:]
+
+
+def case_beadtrail(xs, a):
+    if not a.beadtrail:
+        print("beadtrail is not built")
+        return SKIP
+    tw, th, tile = readpic(os.path.join(os.path.dirname(a.beadtrail), "backg1.pic"))
+    _, dac = expected(a.finref, [])
+
+    def background(c, r):
+        return tile[(r % th) * tw + c % tw]
+
+    prog = Program(xs, a.beadtrail, "beadtrail")
+    try:
+        x, y, w, h = prog.geometry()
+        bx, by, bw, bh = fitbox(w, h)
+
+        def onscreen(shot, c, r):
+            return shot.pixel(x + bx + (2 * c + 1) * bw // 640, y + by + (2 * r + 1) * bh // 400)
+
+        # In the default window every picture pixel's centre shows its own
+        # colour exactly: the filter's reach stays inside the pixel.
+        check((w, h) == (960, 720), "default window %dx%d, want 960x720" % (w, h))
+        corners = [(c, r) for c0, r0 in ((0, 0), (290, 0), (0, 170), (290, 170))
+                   for c in range(c0, c0 + 30) for r in range(r0, r0 + 30)]
+        path = [(120, 200), (300, 260), (480, 320), (660, 380), (840, 460)]
+        for wx, wy in path:
+            prog.moveto(wx, wy)
+            time.sleep(0.15)
+        deadline = time.monotonic() + 4
+        while True:
+            shot = xshot.grab(xs.env)
+            bad = [(c, r) for c, r in corners if onscreen(shot, c, r) != dac[background(c, r)]]
+            # Links trail the head along the path: the picture there is not
+            # the background any more.
+            links = 0
+            for wx, wy in path[-3:]:
+                hc, hr = driverpos(wx, wy, w, h)
+                hc //= 2
+                links += sum(1 for c in range(max(hc - 25, 0), min(hc + 25, 320))
+                             for r in range(max(hr - 25, 0), min(hr + 25, 200))
+                             if onscreen(shot, c, r) != dac[background(c, r)])
+            if not bad and links > 50:
+                break
+            check(time.monotonic() < deadline,
+                  "corners off the tile in %d places (e.g. %s), %d link pixels along the path"
+                  % (len(bad), bad[:3], links))
+            time.sleep(0.05)
+        xs.xdo("click", 1)
+        status, out, err = prog.end()
+        check(status == 0 and not out and not err,
+              "after the click: status %d, output %r %r" % (status, out, err))
+        check(not xs.windows("beadtrail"), "the window stayed after the program ended")
+    finally:
+        prog.kill()
+
+
+def case_nodisplay(a):
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    unused = next(n for n in range(4321, 4400) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    for what, env in (("no DISPLAY", base), ("no X server", dict(base, DISPLAY=":%d" % unused))):
+        r = subprocess.run([a.fintrail], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=20)
+        err = r.stderr.decode(errors="replace")
+        check(r.returncode == 1 and not r.stdout
+              and re.fullmatch(r"fintrail: cannot open a window: [^\n]+\n", err),
+              "%s: status %d, stdout %r, stderr %r" % (what, r.returncode, r.stdout, err))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("case", choices=["picture", "clicks", "quit", "beadtrail", "nodisplay"])
+    p.add_argument("--fintrail", required=True)
+    p.add_argument("--finref", required=True)
+    p.add_argument("--wmclose", required=True)
+    p.add_argument("--beadtrail")
+    a = p.parse_args()
+    try:
+        if a.case == "nodisplay":
+            case_nodisplay(a)
+            return 0
+        xs = Xserver()
+        if not xs.start():
+            print("no X server could be started (Xvfb, xdotool and xwd are needed)")
+            return SKIP
+        try:
+            return globals()["case_" + a.case](xs, a) or 0
+        finally:
+            xs.stop()
+    except Failed as e:
+        print("FAILED:", e)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
