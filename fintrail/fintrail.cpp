@@ -1,5 +1,6 @@
 #include "fintrail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -12,9 +13,18 @@ namespace {
 constexpr int16_t numpoints = 32;
 constexpr int16_t chunksize = 4;
 
+// Toward zero. A vertex past the 16-bit range (only pointer positions far
+// off any screen give one) is held at its end rather than wrapped round.
 int16_t trunc16(double v)
 {
-    return static_cast<int16_t>(static_cast<int32_t>(v));
+    return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
+// The squared link length as a whole number. Only pointer positions far
+// off any screen take it past 32 bits; it saturates instead of overflowing.
+int32_t squared(double s)
+{
+    return s < 2147483648.0 ? static_cast<int32_t>(s) : INT32_MAX;
 }
 
 // The fin of link n: a base as long as the link, across point n, and a tip
@@ -43,7 +53,7 @@ void step(float *x, float *y, float *oldx, float *oldy)
     for (int16_t n = 1; n < numpoints; n++) {
         const double dx = static_cast<double>(x[n]) - x[n - 1];
         const double dy = static_cast<double>(y[n]) - y[n - 1];
-        const int32_t k = static_cast<int32_t>(dx * dx + dy * dy);
+        const int32_t k = squared(dx * dx + dy * dy);
         const float dist = static_cast<float>(std::sqrt(static_cast<double>(k)));
         oldx[n] = x[n];
         oldy[n] = y[n];

@@ -7,7 +7,8 @@
 //   polygon(x, y, numpoints, colour, mode)
 //               fills the polygon row by row, edges included; mode 4 draws
 //               the outline with set lines instead. Returns 1 when the span
-//               table cannot be allocated (nothing drawn), else 0.
+//               table cannot be allocated (nothing drawn), else 0. Fewer
+//               than one vertex draws nothing. Any int16 vertices are safe.
 //   compare_range(x1, y1, x2, y2, miny, range)
 //               walks one edge like line and widens the span of every row
 //               it touches; records are kept clamped into 0..319
