@@ -5,7 +5,8 @@ set -euo pipefail
 dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q valgrind
 
-cmake -S . -B build-hard -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAILS_BENCH=OFF
+# valgrind does not go with the sanitizers: a plain build of its own.
+cmake -S . -B build-hard -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAILS_SANITIZE=OFF -DTRAILS_BENCH=OFF
 cmake --build build-hard --target soak
 for prog in fintrail beadtrail; do
     echo "== valgrind: $prog"
