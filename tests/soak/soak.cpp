@@ -1,5 +1,6 @@
-// soak - either program, whole, on the simulated PC for as many frames as
-// asked, along a random pointer walk: small moves, stops, jumps across the
+// soak - either program, whole, on the simulated PC for as many beadtrail
+// frames or fintrail steps (frames in which the pointer moved) as asked,
+// along a random pointer walk: small moves, stops, jumps across the
 // screen, corners and edges, the pointer dropped onto the chain. Then a
 // click. Checked:
 //   after every frame   each link of the chain is as long as the follow rule
@@ -9,11 +10,11 @@
 //   every 1000th frame  video memory equals the screen composed here, with
 //                       the plain drawing rules of tests/ref, from that chain
 //   at the end          the program ended in the mode it started in, with
-//                       every block freed; in runs of 100000 frames or more,
-//                       peak resident memory grew by at most 1 MiB after
-//                       frame 10000
+//                       every block freed; in runs of 100000 frames or more
+//                       (without the address sanitizer), peak resident
+//                       memory grew by at most 1 MiB after frame 10000
 //
-//   soak fintrail|beadtrail [frames [seed]]
+//   soak fintrail|beadtrail [frames|steps [seed]]   (10000000 by default)
 // Prints its figures; exit status 1 at the first failed check.
 #include <unistd.h>
 
@@ -44,6 +45,15 @@ constexpr long CHECKEVERY = 1000;
 // end of runs long enough for growth to show.
 constexpr long SETTLED = 10000;
 constexpr long RSSRUN = 100000;
+// The address sanitizer holds freed blocks back for a while, so resident
+// memory grows under it whatever the program does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
 
 [[noreturn]] void fail(const char *what, long frame)
 {
@@ -122,12 +132,13 @@ struct program {
     virtual float linkx(int n) = 0;
     virtual float linky(int n) = 0;
     virtual int links() = 0;
+    virtual long done() = 0;  // what the run counts: beadtrail frames, fintrail steps
 };
 
 struct runstate {
     program *prog;
     walker walk;
-    long frames;     // to run
+    long goal;       // frames (beadtrail) or steps (fintrail) to run
     long frame = 0;  // frames begun
     int left = 0;    // reads left in the current frame
     long pressreads = 0;
@@ -159,15 +170,16 @@ mousestate mouse(long read)
     if (run.pressreads > 0) // the shutdown: the press held, then the release
         return answer(run.pressreads++ < 5 ? 1 : 0);
     // A button test: the frame before it is complete.
-    if (run.frame > 0 && run.frame <= run.frames) {
-        run.prog->check(run.frame, run.frame % CHECKEVERY == 0 || run.frame == run.frames);
+    const bool last = run.prog->done() >= run.goal;
+    if (run.frame > 0) {
+        run.prog->check(run.frame, run.frame % CHECKEVERY == 0 || last);
         run.checks++;
         if (run.frame == SETTLED) {
             run.rssstart = statuskb("VmRSS");
             run.hwmstart = statuskb("VmHWM");
         }
     }
-    if (run.frame >= run.frames)
+    if (last)
         return answer(run.pressreads++ < 5 ? 1 : 0);
     const int n = 1 + run.walk.below(run.prog->links());
     run.walk.step(run.prog->linkx(n), run.prog->linky(n));
@@ -267,6 +279,7 @@ struct fintrailrun : program {
     float linkx(int n) override { return x[n]; }
     float linky(int n) override { return y[n]; }
     int links() override { return N - 1; }
+    long done() override { return moving; }
 };
 
 // ---- beadtrail -----------------------------------------------------------
@@ -286,8 +299,11 @@ struct beadtrailrun : program {
         placechain(segment, static_cast<int16_t>(a), static_cast<int16_t>(b));
     }
 
+    long frames = 0;
+
     int frame(int mx, int my) override
     {
+        frames++;
         std::memcpy(before, segment, sizeof segment);
         followchain(segment, static_cast<int16_t>(mx), static_cast<int16_t>(my));
         return 3; // button test, x, y
@@ -328,6 +344,7 @@ struct beadtrailrun : program {
     float linkx(int n) override { return segment[n].x; }
     float linky(int n) override { return segment[n].y; }
     int links() override { return numsegments - 1; }
+    long done() override { return frames; }
 };
 
 } // namespace
@@ -336,10 +353,10 @@ int main(int argc, char **argv)
 {
     const std::string name = argc > 1 ? argv[1] : "";
     if (name != "fintrail" && name != "beadtrail") {
-        std::fprintf(stderr, "usage: soak fintrail|beadtrail [frames [seed]]\n");
+        std::fprintf(stderr, "usage: soak fintrail|beadtrail [frames|steps [seed]]\n");
         return 2;
     }
-    run.frames = argc > 2 ? std::atol(argv[2]) : 10000000;
+    run.goal = argc > 2 ? std::atol(argv[2]) : 10000000;
     run.walk = {argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261222, 160, 100};
     if (run.walk.state == 0)
         run.walk.state = 1;
@@ -361,22 +378,22 @@ int main(int argc, char **argv)
         status = beadtrailmain();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-    if (status != 0 || run.frame != run.frames || run.checks != run.frames)
+    if (status != 0 || run.prog->done() != run.goal || run.checks != run.frame)
         fail("the program did not run every frame", run.frame);
     if (sim_modes() != std::vector<uint8_t>{0x13, 3})
         fail("the program did not end in the mode it started in", run.frame);
     if (sim_liveblocks() != 0)
         fail("blocks left allocated", run.frame);
     const long rssend = statuskb("VmRSS"), hwmend = statuskb("VmHWM");
-    std::printf("%s: %ld frames", name.c_str(), run.frames);
+    std::printf("%s: %ld frames", name.c_str(), run.frame);
     if (name == "fintrail")
         std::printf(" (%ld steps)", fin.moving);
     std::printf(", %ld link checks and %ld screen checks passed, %ld blocks allocated and freed, %.1f s\n",
-                run.checks, run.frames / CHECKEVERY + (run.frames % CHECKEVERY != 0), sim_allocs(), seconds);
-    if (run.frames >= SETTLED)
+                run.checks, run.frame / CHECKEVERY + (run.frame % CHECKEVERY != 0), sim_allocs(), seconds);
+    if (run.frame >= SETTLED)
         std::printf("resident memory at frame %ld: %ld kB (peak %ld kB); at the end: %ld kB (peak %ld kB)\n",
                     SETTLED, run.rssstart, run.hwmstart, rssend, hwmend);
-    if (run.frames >= RSSRUN && hwmend > run.hwmstart + 1024)
+    if (!SANITIZED && run.frame >= RSSRUN && hwmend > run.hwmstart + 1024)
         fail("resident memory grew", run.frame);
     return 0;
 }
