@@ -191,8 +191,10 @@ bool openwindow()
         area = {0, 0, 640, 480};
     const int k = windowscale(area.w, area.h);
     windowtype &w = pc.w;
+    // Hidden until the renderer is made: making it may replace the window,
+    // and input sent to the first one would be lost.
     w.win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * k, 240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             320 * k, 240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (w.win)
         w.ren = SDL_CreateRenderer(w.win, -1, 0);
     if (w.ren)
@@ -202,6 +204,7 @@ bool openwindow()
         return false;
     }
     SDL_SetTextureScaleMode(w.pic, SDL_ScaleModeNearest);
+    SDL_ShowWindow(w.win);
     SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);
     refreshrate();

@@ -60,6 +60,16 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
+def programenv():
+    """The environment for the programs. Built with the sanitizers, they
+    would report at exit what SDL's display libraries keep (X11 and D-Bus
+    libraries that SDL loads and unloads itself, so no suppression can name
+    them): leak checking of the programs' own memory is the simulated PC's."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
 class Xserver:
     def __init__(self):
         self.proc = None
@@ -82,9 +92,9 @@ class Xserver:
         if not number.isdigit():
             self.stop()
             return False
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-        self.env["DISPLAY"] = ":" + number.decode()
+        self.env = dict(programenv(), DISPLAY=":" + number.decode())
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("SDL_VIDEODRIVER", None)
         return True
 
     def stop(self):
@@ -391,7 +401,7 @@ def case_beadtrail(xs, a):
 
 
 def case_nodisplay(a):
-    base = {k: v for k, v in os.environ.items()
+    base = {k: v for k, v in programenv().items()
             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
     unused = next(n for n in range(4321, 4400) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
     for what, env in (("no DISPLAY", base), ("no X server", dict(base, DISPLAY=":%d" % unused))):
