@@ -3,7 +3,7 @@
 
     measure.py BUILD    (BUILD: the build folder, e.g. build)
 
-- CPU share of fintrail while the pointer is still, over 10 s;
+- CPU share of fintrail (and beadtrail) while the pointer is still, 10 s;
 - presents per second and CPU share while the pointer moves (xdotool, one
   move every 2 ms), and how many of the moves reached the program;
 - the click latch: for 30 clicks (press and release back to back), how long
@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windowtest import MIDDLE, Program, Xserver, driverpos  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 
 
 def cputime(pid):
@@ -38,15 +39,19 @@ def presents(log, start, end):
     return len(times), rate
 
 
-def load(build, xs):
+def load(xs, exe, name, probed):
+    """Idle and moving figures of one program; probed: it is finprobe, whose
+    log tells which positions reached the program."""
     log = tempfile.NamedTemporaryFile(delete=False).name
     probe = tempfile.NamedTemporaryFile(delete=False).name
-    xs.env["PRESENTLOG"], xs.env["PROBELOG"] = log, probe
-    xs.env["LD_PRELOAD"] = os.path.join(build, "tests/window/libpresentcount.so")
+    extra = {"PRESENTLOG": log, "PROBELOG": probe,
+             "LD_PRELOAD": os.path.join(BUILD, "tests/window/libpresentcount.so")}
+    xs.env.update(extra)
     try:
-        prog = Program(xs, os.path.join(build, "tests/window/finprobe"), "finprobe", MIDDLE)
+        prog = Program(xs, exe, name, MIDDLE)
     finally:
-        del xs.env["PRESENTLOG"], xs.env["PROBELOG"], xs.env["LD_PRELOAD"]
+        for k in extra:
+            del xs.env[k]
     prog.drawn()
     x, y, w, h = prog.geometry()
     prog.moveto(w // 2, h // 2)
@@ -56,8 +61,8 @@ def load(build, xs):
     c0, t0 = cputime(pid), time.monotonic()
     time.sleep(10)
     c1, t1 = cputime(pid), time.monotonic()
-    print("idle: CPU %.2f%% of one core, %d presents in %.1f s"
-          % (100 * (c1 - c0) / (t1 - t0), presents(log, t0, t1)[0], t1 - t0))
+    print("%s idle: CPU %.2f%% of one core, %d presents in %.1f s"
+          % (name, 100 * (c1 - c0) / (t1 - t0), presents(log, t0, t1)[0], t1 - t0))
 
     moves, want = [], []
     for i in range(2500):
@@ -70,26 +75,28 @@ def load(build, xs):
     subprocess.run(["xdotool", *moves], env=xs.env, check=True)
     c1, t1 = cputime(pid), time.monotonic()
     n, rate = presents(log, t0, t1)
-    print("moving: %.1f presents/s (%d presents, %d moves in %.1f s), CPU %.0f%% of one core"
-          % (rate, n, len(moves) // 5, t1 - t0, 100 * (c1 - c0) / (t1 - t0)))
+    print("%s moving: %.1f presents/s (%d presents, %d moves in %.1f s), CPU %.0f%% of one core"
+          % (name, rate, n, len(moves) // 5, t1 - t0, 100 * (c1 - c0) / (t1 - t0)))
+    time.sleep(0.3)  # the last moves reach the program
     prog.moveto(w // 2, h // 2)
     xs.xdo("click", 1)
     prog.end()
     os.unlink(log)
-    seen = [(int(a), int(b)) for kind, t, a, b in (line.split() for line in open(probe))
-            if kind == "move" and t0 * 1e6 <= int(t) < (t1 + 0.2) * 1e6]
+    if probed:
+        seen = [(int(a), int(b)) for kind, t, a, b in (line.split() for line in open(probe))
+                if kind == "move" and t0 * 1e6 <= int(t) < (t1 + 0.2) * 1e6]
+        print("%s moving: the program saw %d positions of the %d the moves gave%s"
+              % (name, len(seen), len(want), ", in order" if seen == want else ""))
     os.unlink(probe)
-    print("moving: the program saw %d positions of the %d the moves gave%s"
-          % (len(seen), len(want), ", in order" if seen == want else ""))
 
 
-def latch(build, xs, runs=30):
+def latch(xs, runs=30):
     shown_reads, shown_us, seen_reads, seen_us = [], [], [], []
     for run in range(runs):
         log = tempfile.NamedTemporaryFile(delete=False).name
         xs.env["PROBELOG"] = log
         try:
-            prog = Program(xs, os.path.join(build, "tests/window/finprobe"), "finprobe", MIDDLE)
+            prog = Program(xs, os.path.join(BUILD, "tests/window/finprobe"), "finprobe", MIDDLE)
         finally:
             del xs.env["PROBELOG"]
         prog.drawn()
@@ -118,14 +125,16 @@ def latch(build, xs, runs=30):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     xs = Xserver()
     if not xs.start():
         print("no X server could be started")
         return 1
     try:
-        load(build, xs)
-        latch(build, xs)
+        load(xs, os.path.join(BUILD, "tests/window/finprobe"), "finprobe", True)
+        beadtrail = os.path.join(BUILD, "beadtrail/beadtrail")
+        if os.path.exists(beadtrail):
+            load(xs, beadtrail, "beadtrail", False)
+        latch(xs)
     finally:
         xs.stop()
     return 0
