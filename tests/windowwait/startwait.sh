@@ -8,6 +8,9 @@
 set -uo pipefail
 startwait=$(realpath "$1") wmclose=$(realpath "$2") beadtrail=$(realpath "$3")
 fail() { echo "startwait: $*" >&2; exit 1; }
+# Sanitized builds would report at exit what SDL's display libraries keep;
+# the programs' own memory is leak-checked on the simulated PC.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 out=$(cd "$(dirname "$beadtrail")" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
     timeout 20 "$beadtrail" 2>&1 >/dev/null)
