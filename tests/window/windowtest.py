@@ -2,12 +2,14 @@
 """Real-window tests: the programs in a virtual X screen (Xvfb), driven by
 xdotool and checked on screenshots.
 
-    windowtest.py CASE --fintrail EXE --finref EXE --wmclose EXE [--beadtrail EXE]
+    windowtest.py CASE --fintrail EXE --finref EXE --wmclose EXE --modecycle EXE
+                  [--beadtrail EXE]
 
-CASE is picture, clicks, quit, beadtrail or nodisplay. Exits 77 (skipped)
+CASE is picture, modes, clicks, quit, beadtrail or nodisplay. Exits 77 (skipped)
 when no X server can be started or a tool is missing; nodisplay needs none.
 """
 import argparse
+import math
 import os
 import re
 import shutil
@@ -185,15 +187,39 @@ def expected(finref, positions):
     return data[:64000], dac
 
 
-def samples(frame, dac):
-    """Picture pixels whose neighbours all share their colour: on the screen
-    they show that colour exactly whatever the filtering. (col, row, rgb, index)"""
+def sharpfactor(bw, bh):
+    return max(1, -(-bw // 320), -(-bh // 200))
+
+
+def sampleat(cell, start, size, cells, k):
+    """The window pixel showing the centre of picture cell `cell` on one
+    axis, and whether it shows that cell alone: the picture is scaled up k
+    times (nearest) and then to the box (linear), and both texels the linear
+    filter takes there (with a margin for its precision) are inside."""
+    at = start + (2 * cell + 1) * size // (2 * cells)
+    t = Fraction(2 * (at - start) + 1, 2) * cells * k / size - Fraction(1, 2)
+    lo, hi = math.floor(t - Fraction(1, 50)), math.floor(t + Fraction(1, 50)) + 1
+    return at, lo >= 0 and hi < cells * k and lo // k == hi // k
+
+
+def samples(frame, dac, w, h):
+    """Picture pixels sure to show their own colour in a w x h window, where
+    to look for them, and what to see: (col, row, wx, wy, rgb, index). Sure
+    are those the filter takes nothing else into, and those whose neighbours
+    share their colour."""
+    bx, by, bw, bh = fitbox(w, h)
+    k = sharpfactor(bw, bh)
+    cols = [sampleat(c, bx, bw, 320, k) for c in range(320)]
+    rows = [sampleat(r, by, bh, 200, k) for r in range(200)]
     out = []
-    for r in range(1, 199):
-        for c in range(1, 319):
+    for r in range(200):
+        for c in range(320):
             v = frame[r * 320 + c]
-            if all(frame[(r + dr) * 320 + c + dc] == v for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
-                out.append((c, r, dac[v], v))
+            sure = cols[c][1] and rows[r][1]
+            if not sure and 0 < r < 199 and 0 < c < 319:
+                sure = all(frame[(r + dr) * 320 + c + dc] == v for dr in (-1, 0, 1) for dc in (-1, 0, 1))
+            if sure:
+                out.append((c, r, cols[c][0], rows[r][0], dac[v], v))
     return out
 
 
@@ -202,10 +228,8 @@ def compare(shot, geom, picks):
     x, y, w, h = geom
     bx, by, bw, bh = fitbox(w, h)
     bad = []
-    for c, r, rgb, v in picks:
-        sx = x + bx + (2 * c + 1) * bw // 640
-        sy = y + by + (2 * r + 1) * bh // 400
-        got = shot.pixel(sx, sy)
+    for c, r, wx, wy, rgb, v in picks:
+        got = shot.pixel(x + wx, y + wy)
         if got != rgb:
             bad.append("picture (%d,%d) colour %d: %s, want %s" % (c, r, v, got, rgb))
     for wy in range(0, h, 3):
@@ -220,18 +244,21 @@ def compare(shot, geom, picks):
 
 
 def showsframe(prog, frame, dac, what, timeout=4):
-    picks = samples(frame, dac)
-    fins = sum(1 for p in picks if 32 <= p[3] <= 62)
-    check(fins >= 30, "%s: the expected picture has hardly any fin" % what)
     deadline = time.monotonic() + timeout
+    picks, size = None, None
     while True:
         geom = prog.geometry()
+        if geom[2:] != size:
+            size = geom[2:]
+            picks = samples(frame, dac, *size)
+            fins = sum(1 for p in picks if 32 <= p[5] <= 62)
+            check(fins >= 30, "%s: the expected picture has hardly any fin" % what)
         bad = compare(xshot.grab(prog.xs.env), geom, picks)
         if not bad:
-            return
+            return len(picks)
         if time.monotonic() > deadline:
-            raise Failed("%s: window %s differs from the picture in %d places, e.g. %s"
-                         % (what, geom, len(bad), "; ".join(bad[:4])))
+            raise Failed("%s: window %s differs from the picture in %d of %d places, e.g. %s"
+                         % (what, geom, len(bad), len(picks), "; ".join(bad[:4])))
         time.sleep(0.05)
 
 
@@ -276,6 +303,47 @@ def case_picture(xs, a):
         check(status == 0 and not out and not err,
               "after the click: status %d, output %r %r" % (status, out, err))
         check(not xs.windows("fintrail"), "the window stayed after the program ended")
+    finally:
+        prog.kill()
+
+
+def case_modes(xs, a):
+    _, dac = expected(a.finref, [])
+    prog = Program(xs, a.modecycle, "modecycle", MIDDLE)
+    try:
+        def fills(rgb, what):
+            deadline = time.monotonic() + 4
+            while True:
+                x, y, w, h = prog.geometry()
+                bx, by, bw, bh = fitbox(w, h)
+                shot = xshot.grab(xs.env)
+                got = {shot.pixel(x + bx + wx, y + by + wy) for wx in range(0, bw, 7) for wy in range(0, bh, 7)}
+                if got == {rgb}:
+                    return
+                check(time.monotonic() < deadline, "%s: the picture shows %s, want %s" % (what, got, rgb))
+                time.sleep(0.05)
+
+        def closes(what):
+            deadline = time.monotonic() + 4
+            while prog.wid in xs.windows("modecycle"):
+                check(time.monotonic() < deadline, "%s: the window stayed" % what)
+                time.sleep(0.02)
+
+        fills(dac[9], "colour 9 of the default palette")
+        xs.xdo("click", 1)
+        fills((255, 0, 0), "colour 9 set to 63, 0, 0")
+        xs.xdo("click", 1)
+        closes("text mode")
+        deadline = time.monotonic() + 5
+        while not [w for w in xs.windows("modecycle") if w != prog.wid]:
+            check(time.monotonic() < deadline, "mode 13h again: no window")
+            time.sleep(0.02)
+        prog.wid = xs.windows("modecycle")[0]
+        fills(dac[12], "mode 13h again, colour 12 of the default palette")
+        xs.xdo("click", 1)
+        status, out, err = prog.end()
+        check(status == 0 and out == "cleared\n" and not err,
+              "at the end: status %d, output %r %r" % (status, out, err))
     finally:
         prog.kill()
 
@@ -415,10 +483,11 @@ def case_nodisplay(a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["picture", "clicks", "quit", "beadtrail", "nodisplay"])
+    p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "nodisplay"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
+    p.add_argument("--modecycle", required=True)
     p.add_argument("--beadtrail")
     a = p.parse_args()
     try:
