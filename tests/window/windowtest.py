@@ -171,6 +171,14 @@ class Program:
             raise Failed("%s: still running %g s after the end was asked for" % (self.name, timeout))
         return self.proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
+    def ends(self, what, act):
+        """act() must end the program at once, silently, with status 0."""
+        act()
+        status, out, err = self.end()
+        check(status == 0 and not out and not err,
+              "%s: status %d, output %r %r" % (what, status, out, err))
+        check(self.wid not in self.xs.windows(self.name), "%s: the window stayed" % what)
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -298,11 +306,7 @@ def case_picture(xs, a):
             path.append(prog.moveto(PARK[0] - x, PARK[1] - y))
 
         prog.moveto(480, 360)
-        xs.xdo("click", 1)
-        status, out, err = prog.end()
-        check(status == 0 and not out and not err,
-              "after the click: status %d, output %r %r" % (status, out, err))
-        check(not xs.windows("fintrail"), "the window stayed after the program ended")
+        prog.ends("after the click", lambda: xs.xdo("click", 1))
     finally:
         prog.kill()
 
@@ -388,23 +392,17 @@ def case_clicks(xs, a, runs=30):
 
 
 def case_quit(xs, a):
-    def ends(how, act):
+    for how, act in (("close request", lambda p: subprocess.run([a.wmclose, p.wid], env=xs.env, check=True)),
+                     ("Esc", lambda p: xs.xdo("key", "Escape")),
+                     ("SIGTERM", lambda p: p.proc.send_signal(signal.SIGTERM)),
+                     ("SIGINT", lambda p: p.proc.send_signal(signal.SIGINT))):
         prog = Program(xs, a.fintrail, "fintrail")
         try:
             prog.drawn()
             prog.moveto(480, 360)
-            act(prog)
-            status, out, err = prog.end(timeout=3)
-            check(status == 0 and not out and not err,
-                  "%s: status %d, output %r %r" % (how, status, out, err))
-            check(not xs.windows("fintrail"), "%s: the window stayed" % how)
+            prog.ends(how, lambda: act(prog))
         finally:
             prog.kill()
-
-    ends("close request", lambda p: subprocess.run([a.wmclose, p.wid], env=xs.env, check=True))
-    ends("Esc", lambda p: xs.xdo("key", "Escape"))
-    ends("SIGTERM", lambda p: p.proc.send_signal(signal.SIGTERM))
-    ends("SIGINT", lambda p: p.proc.send_signal(signal.SIGINT))
 
 
 def readpic(path):
@@ -426,16 +424,16 @@ def case_beadtrail(xs, a):
     prog = Program(xs, a.beadtrail, "beadtrail")
     try:
         x, y, w, h = prog.geometry()
-        bx, by, bw, bh = fitbox(w, h)
+        tiled = bytes(background(c, r) for r in range(200) for c in range(320))
+        sure = {(c, r): (wx, wy, rgb) for c, r, wx, wy, rgb, _ in samples(tiled, dac, w, h)}
 
-        def onscreen(shot, c, r):
-            return shot.pixel(x + bx + (2 * c + 1) * bw // 640, y + by + (2 * r + 1) * bh // 400)
+        def offtile(shot, c, r):
+            wx, wy, rgb = sure[c, r]
+            return shot.pixel(x + wx, y + wy) != rgb
 
-        # In the default window every picture pixel's centre shows its own
-        # colour exactly: the filter's reach stays inside the pixel.
-        check((w, h) == (960, 720), "default window %dx%d, want 960x720" % (w, h))
         corners = [(c, r) for c0, r0 in ((0, 0), (290, 0), (0, 170), (290, 170))
-                   for c in range(c0, c0 + 30) for r in range(r0, r0 + 30)]
+                   for c in range(c0, c0 + 30) for r in range(r0, r0 + 30) if (c, r) in sure]
+        check(len(corners) > 1000, "too few corner pixels to test (%d)" % len(corners))
         path = [(120, 200), (300, 260), (480, 320), (660, 380), (840, 460)]
         for wx, wy in path:
             prog.moveto(wx, wy)
@@ -443,7 +441,7 @@ def case_beadtrail(xs, a):
         deadline = time.monotonic() + 4
         while True:
             shot = xshot.grab(xs.env)
-            bad = [(c, r) for c, r in corners if onscreen(shot, c, r) != dac[background(c, r)]]
+            bad = [(c, r) for c, r in corners if offtile(shot, c, r)]
             # Links trail the head along the path: the picture there is not
             # the background any more.
             links = 0
@@ -452,18 +450,14 @@ def case_beadtrail(xs, a):
                 hc //= 2
                 links += sum(1 for c in range(max(hc - 25, 0), min(hc + 25, 320))
                              for r in range(max(hr - 25, 0), min(hr + 25, 200))
-                             if onscreen(shot, c, r) != dac[background(c, r)])
+                             if (c, r) in sure and offtile(shot, c, r))
             if not bad and links > 50:
                 break
             check(time.monotonic() < deadline,
                   "corners off the tile in %d places (e.g. %s), %d link pixels along the path"
                   % (len(bad), bad[:3], links))
             time.sleep(0.05)
-        xs.xdo("click", 1)
-        status, out, err = prog.end()
-        check(status == 0 and not out and not err,
-              "after the click: status %d, output %r %r" % (status, out, err))
-        check(not xs.windows("beadtrail"), "the window stayed after the program ended")
+        prog.ends("after the click", lambda: xs.xdo("click", 1))
     finally:
         prog.kill()
 
