@@ -20,12 +20,16 @@
 //   trailtype             pointer samples in arrival order; each is shown
 //                         for TRAILREADS status reads before the next, and
 //                         samples older than maxlag are skipped: trailpush,
-//                         trailread, trailreset, trailpending
+//                         trailread, trailreset
 //   presentdue(...)       whether a poll presents now: the picture changed
 //                         and a refresh interval passed since the last slot
 //   presentslot(...)      the slot a present made now counts for: presents
 //                         keep to the refresh grid unless they fell behind
-//   pollwait(...)         how long a poll may sleep waiting for input
+//   pollwait(...)         how long a poll may sleep waiting for input: not
+//                         while input is unseen, until the next slot when
+//                         the picture changed, else one refresh interval
+//   trailpending(tr)      samples queued, or the current one not yet shown
+//                         its TRAILREADS reads
 #pragma once
 #include <cstdint>
 
