@@ -474,6 +474,16 @@ def case_nodisplay(a):
               and re.fullmatch(r"fintrail: cannot open a window: [^\n]+\n", err),
               "%s: status %d, stdout %r, stderr %r" % (what, r.returncode, r.stdout, err))
 
+    # A driver chosen on purpose is used as it is, even one that shows nothing.
+    p = subprocess.Popen([a.fintrail], env=dict(base, SDL_VIDEODRIVER="dummy"),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(0.5)
+    check(p.poll() is None, "SDL_VIDEODRIVER=dummy: ended with status %s" % p.returncode)
+    p.send_signal(signal.SIGTERM)
+    out, err = p.communicate(timeout=5)
+    check(p.returncode == 0 and not out and not err,
+          "SDL_VIDEODRIVER=dummy, SIGTERM: status %d, output %r %r" % (p.returncode, out, err))
+
 
 def main():
     p = argparse.ArgumentParser()
