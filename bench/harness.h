@@ -1,0 +1,24 @@
+// harness.h - the shared main of the benchmark executables.
+//
+//   ratiotype   one line of the ratio table printed after the runs: the
+//               median real time of benchmark `num` over that of `den`.
+//               A goal of `most` > 0 asks for a ratio of at most `most`,
+//               one of `least` > 0 for at least `least`.
+//   benchmain(argc, argv, ratios, n)
+//               runs the benchmarks (Google Benchmark flags apply; without
+//               --benchmark_repetitions each runs 10 times and only the
+//               mean, median and spread are shown), then prints the ratios
+//               of the medians. A ratio whose benchmarks did not run (a
+//               --benchmark_filter) is left out. Returns the exit status.
+// A single repetition (as in CI) takes its one time as the median.
+#pragma once
+
+struct ratiotype {
+    const char *label;
+    const char *num;
+    const char *den;
+    double least;
+    double most;
+};
+
+int benchmain(int argc, char **argv, const ratiotype *ratios, int n);
