@@ -33,7 +33,9 @@ int tilemod(int n, int size)
 void calcrotarea(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
                  const Picture *pic, int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
 {
-    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, ang, scale, pic);
+    int32_t SINE, COSINE;
+    turnfactors(ang, scale, &SINE, &COSINE);
+    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, SINE, COSINE, pic);
     *x1 = fit16(r.minx);
     *y1 = fit16(r.miny);
     *x2 = fit16(r.maxx);

@@ -8,8 +8,12 @@
 //   backfactors(ang, scale, &SINE2, &COSINE2)
 //                   trunc(sin(-ang) * 256 / s), trunc(cos(-ang) * 256 / s)
 //                   where s is `scale`, or 1 when it equals 0 (also -0);
-//                   all in double precision.
-//   rotrect(...)    the picture's four outer corners relative to the
+//                   all in double precision with the C library's sin and
+//                   cos (a quicker sine settles most factors exactly).
+//   rotfactors(ang, scale, &SINE, &COSINE, &SINE2, &COSINE2)
+//                   all four at once
+//   rotrect(centerx, centery, xoffset, yoffset, SINE, COSINE, pic)
+//                   the picture's four outer corners relative to the
 //                   pivot, turned onto the screen: the smallest and largest
 //                   column and row, not clamped.
 // Work values are 64-bit: with factors within int32 and 16-bit coordinates
@@ -26,5 +30,6 @@ struct rotrecttype {
 int32_t fixfactor(double f);
 void turnfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE);
 void backfactors(float ang, float scale, int32_t *SINE2, int32_t *COSINE2);
-rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
+void rotfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE, int32_t *SINE2, int32_t *COSINE2);
+rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, int32_t SINE, int32_t COSINE,
                     const Picture *pic);

@@ -4,51 +4,167 @@
 
 #include "rotcorners.h"
 
+// Every screen pixel (x, y) of the clamped rectangle is turned back into
+// the picture by
+//   rotx = ((t*COSINE2 - deltay*SINE2) >> 8) + xoffset
+//   roty = ((t*SINE2 + deltay*COSINE2) >> 8) + yoffset,   t = x - centerx,
+// and drawn when both land inside the picture. Along a row both sums are
+// linear in t, so the pixels that land inside form one run of columns, and
+// the ends of the run move from row to row by whole quotients and
+// remainders. So each row finds its run with a few additions, and each
+// pixel of the run costs two additions and a table look-up, with no test.
+
 namespace {
 
-struct scantype {
-    int64_t minx, maxx, miny, maxy;
-    int64_t centerx, centery, xoffset, yoffset;
-    int64_t SINE2, COSINE2;
-};
-
-// One pixel of mode MODE; `c` is read only when the mode needs it.
-template <int MODE> inline void combine(uint8_t &d, const uint8_t *c)
+// floor(n / k) and the remainder, for k > 0.
+void floordiv(int64_t n, int64_t k, int64_t *q, int64_t *r)
 {
-    if constexpr (MODE == 0)
-        d = *c;
-    else if constexpr (MODE == 1)
-        d ^= *c;
-    else if constexpr (MODE == 2)
-        d |= *c;
-    else if constexpr (MODE == 3)
-        d &= *c;
-    else if constexpr (MODE == 4) {
-        if (*c != 0)
-            d = *c;
-    } else if constexpr (MODE == 5) {
-        if (d == 0)
-            d = *c;
-    } else
-        d = static_cast<uint8_t>(d + *c);
+    *q = n / k;
+    *r = n % k;
+    if (*r < 0) {
+        *r += k;
+        --*q;
+    }
 }
 
-// The rectangle is already on the screen; each screen pixel is turned back
-// into the picture and combined when it lands inside.
-template <int MODE> void scan(const scantype &s, const Picture *pic)
+// One picture coordinate, floor((t*k + m) / 256) + offset, along the rows.
+// With ma = m + 256*offset it lies inside the picture while
+// 0 <= t*k + ma <= B = 256*size - 1. For k > 0 that is the columns
+// -q <= t <= qB - q - (r > rB), where ma = q*K + r and B = qB*K + rB with
+// K = |k| and remainders in 0..K-1; for k < 0 the same holds with B - ma in
+// place of ma. From one row to the next ma moves by dm, and q and r with
+// it by dq and dr, carrying at K.
+struct axistype {
+    int64_t k, ma, dm, B;
+    int64_t K, q, r, dq, dr, qB, rB;
+};
+
+axistype newaxis(int64_t k, int64_t ma, int64_t dm, int64_t size)
 {
-    const int64_t xsize = pic[0], ysize = pic[1];
+    axistype ax{k, ma, dm, 256 * size - 1, k < 0 ? -k : k, 0, 0, 0, 0, 0, 0};
+    if (k == 0) {
+        ax.K = 1;
+        return ax;
+    }
+    floordiv(k > 0 ? ma : ax.B - ma, ax.K, &ax.q, &ax.r);
+    floordiv(k > 0 ? dm : -dm, ax.K, &ax.dq, &ax.dr);
+    floordiv(ax.B, ax.K, &ax.qB, &ax.rB);
+    return ax;
+}
+
+// Narrows tlo..thi to the current row's columns inside the picture.
+inline void narrow(const axistype &ax, int64_t *tlo, int64_t *thi)
+{
+    if (ax.k == 0) {
+        if (ax.ma < 0 || ax.ma > ax.B)
+            *thi = *tlo - 1;
+        return;
+    }
+    *tlo = std::max(*tlo, -ax.q);
+    *thi = std::min(*thi, ax.qB - ax.q - (ax.r > ax.rB));
+}
+
+// Branch-free: which way the remainder goes is as good as random.
+inline void nextrow(axistype &ax)
+{
+    ax.ma += ax.dm;
+    ax.r += ax.dr;
+    const bool carry = ax.r >= ax.K;
+    ax.q += ax.dq + carry;
+    ax.r -= carry ? ax.K : 0;
+}
+
+// t*k + ma at the start of a run, which is in 0..256*size-1 (so at most 16
+// bits), held in the top 16 bits of a word: its top byte is the picture
+// coordinate, and adding k << 48 per pixel keeps it exact along the run.
+inline uint64_t startword(const axistype &ax, int64_t t)
+{
+    return static_cast<uint64_t>(t * ax.k + ax.ma) << 48;
+}
+
+inline uint64_t stepword(const axistype &ax)
+{
+    return static_cast<uint64_t>(ax.k) << 48;
+}
+
+// One pixel of mode MODE. The tests of modes 4 and 5 pick a value rather
+// than skip a store: transparent pixels come and go along a row too
+// irregularly for a branch.
+template <int MODE> inline void combine(uint8_t &d, uint8_t c)
+{
+    if constexpr (MODE == 0)
+        d = c;
+    else if constexpr (MODE == 1)
+        d ^= c;
+    else if constexpr (MODE == 2)
+        d |= c;
+    else if constexpr (MODE == 3)
+        d &= c;
+    else if constexpr (MODE == 4) {
+        const uint8_t old = d;
+        d = c ? c : old;
+    } else if constexpr (MODE == 5) {
+        const uint8_t old = d;
+        d = old ? old : c;
+    } else
+        d = static_cast<uint8_t>(d + c);
+}
+
+struct scantype {
+    int64_t minx, maxx, miny, maxy, centerx;
+    const uint8_t *rows[256];
+};
+
+// One row's run: the pixels from `first` (an offset into vmem), `count` of
+// them, and both coordinate words at the first.
+struct runtype {
+    int64_t first, count;
+    uint64_t u, v;
+};
+
+// The runs of all rows first, with nothing else to keep in registers.
+int64_t findruns(const scantype &s, axistype u, axistype v, runtype *runs)
+{
+    runtype *r = runs;
     for (int64_t y = s.miny; y <= s.maxy; y++) {
-        const int64_t deltay = y - s.centery;
-        const int64_t deltaymulSINE2 = deltay * s.SINE2;
-        const int64_t deltaymulCOSINE2 = deltay * s.COSINE2;
-        uint8_t *const row = vmem + (y << 8) + (y << 6);
-        for (int64_t x = s.minx; x <= s.maxx; x++) {
-            const int64_t deltax = x - s.centerx;
-            const int64_t rotx = ((deltax * s.COSINE2 - deltaymulSINE2) >> 8) + s.xoffset;
-            const int64_t roty = ((deltax * s.SINE2 + deltaymulCOSINE2) >> 8) + s.yoffset;
-            if (rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize)
-                combine<MODE>(row[x], pic + 2 + roty * xsize + rotx);
+        int64_t tlo = s.minx - s.centerx, thi = s.maxx - s.centerx;
+        narrow(u, &tlo, &thi);
+        narrow(v, &tlo, &thi);
+        *r = {(y << 8) + (y << 6) + s.centerx + tlo, thi - tlo + 1, startword(u, tlo), startword(v, tlo)};
+        r += tlo <= thi;
+        nextrow(u);
+        nextrow(v);
+    }
+    return r - runs;
+}
+
+// The picture pixel that two coordinate words point at.
+inline uint8_t texel(const scantype &s, uint64_t u, uint64_t v)
+{
+    return s.rows[v >> 56][u >> 56];
+}
+
+template <int MODE> void scan(const scantype &s, const axistype &u, const axistype &v)
+{
+    runtype runs[SCREENH];
+    const int64_t n = findruns(s, u, v, runs);
+    const uint64_t du = stepword(u), dv = stepword(v);
+    uint8_t *const target = vmem;
+    for (int64_t i = 0; i < n; i++) {
+        uint8_t *d = target + runs[i].first;
+        uint8_t *const end = d + runs[i].count;
+        uint64_t pu = runs[i].u, pv = runs[i].v;
+        if (runs[i].count & 1) {
+            combine<MODE>(*d++, texel(s, pu, pv));
+            pu += du;
+            pv += dv;
+        }
+        // Two pixels a turn, each with words of its own: fewer steps and
+        // additions per pixel.
+        uint64_t qu = pu + du, qv = pv + dv;
+        for (; d != end; d += 2, pu += 2 * du, pv += 2 * dv, qu += 2 * du, qv += 2 * dv) {
+            combine<MODE>(d[0], texel(s, pu, pv));
+            combine<MODE>(d[1], texel(s, qu, qv));
         }
     }
 }
@@ -58,7 +174,9 @@ template <int MODE> void scan(const scantype &s, const Picture *pic)
 void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
             const Picture *pic, WriteMode mode)
 {
-    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, ang, scale, pic);
+    int32_t SINE, COSINE, SINE2, COSINE2;
+    rotfactors(ang, scale, &SINE, &COSINE, &SINE2, &COSINE2);
+    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, SINE, COSINE, pic);
     // Wholly off the screen draws nothing: a scan of the nearest edge could
     // still meet the picture, since the back-turn reaches one pixel past
     // the turned corners on the left and top. Past this test each bound
@@ -67,25 +185,27 @@ void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, 
         return;
     if (static_cast<uint8_t>(mode) > 6)
         return;
-    int32_t SINE2, COSINE2;
-    backfactors(ang, scale, &SINE2, &COSINE2);
-    const scantype s = {std::max<int64_t>(r.minx, 0),
-                        std::min<int64_t>(r.maxx, SCREENW - 1),
-                        std::max<int64_t>(r.miny, 0),
-                        std::min<int64_t>(r.maxy, SCREENH - 1),
-                        centerx,
-                        centery,
-                        xoffset,
-                        yoffset,
-                        SINE2,
-                        COSINE2};
+    const int64_t xsize = pic[0], ysize = pic[1];
+    if (xsize == 0 || ysize == 0)
+        return;
+    scantype s;
+    s.minx = std::max<int64_t>(r.minx, 0);
+    s.maxx = std::min<int64_t>(r.maxx, SCREENW - 1);
+    s.miny = std::max<int64_t>(r.miny, 0);
+    s.maxy = std::min<int64_t>(r.maxy, SCREENH - 1);
+    s.centerx = centerx;
+    for (int64_t row = 0; row < ysize; row++)
+        s.rows[row] = pic + 2 + row * xsize;
+    const int64_t deltay = s.miny - centery;
+    const axistype u = newaxis(COSINE2, 256 * xoffset - deltay * SINE2, -static_cast<int64_t>(SINE2), xsize);
+    const axistype v = newaxis(SINE2, 256 * yoffset + deltay * COSINE2, COSINE2, ysize);
     switch (mode) {
-    case 0: scan<0>(s, pic); break;
-    case 1: scan<1>(s, pic); break;
-    case 2: scan<2>(s, pic); break;
-    case 3: scan<3>(s, pic); break;
-    case 4: scan<4>(s, pic); break;
-    case 5: scan<5>(s, pic); break;
-    default: scan<6>(s, pic); break;
+    case 0: scan<0>(s, u, v); break;
+    case 1: scan<1>(s, u, v); break;
+    case 2: scan<2>(s, u, v); break;
+    case 3: scan<3>(s, u, v); break;
+    case 4: scan<4>(s, u, v); break;
+    case 5: scan<5>(s, u, v); break;
+    default: scan<6>(s, u, v); break;
     }
 }
