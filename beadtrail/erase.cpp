@@ -1,6 +1,7 @@
 #include "erase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "rotcorners.h"
@@ -26,6 +27,26 @@ int tilemod(int n, int size)
 {
     const int r = n % size;
     return r < 0 ? r + size : r;
+}
+
+// n bytes, as the few fixed-size moves that cover them (overlapping where
+// n is not a multiple): cheaper than a library call for a sprite's rows.
+inline void copyrun(uint8_t *d, const uint8_t *s, int n)
+{
+    if (n >= 16) {
+        for (; n > 16; n -= 16, d += 16, s += 16)
+            std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; i++)
+            d[i] = s[i];
+    }
 }
 
 } // namespace
@@ -55,10 +76,20 @@ void erase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, int1
     x2 = clampto(x2, SCREENW - 1);
     y1 = clampto(y1, SCREENH - 1);
     y2 = clampto(y2, SCREENH - 1);
+    // Each row is the tile row repeated: one copy up to the tile's right
+    // edge, then whole tile widths, then the rest; the tile row and the
+    // first tile column are found once, not per pixel.
+    const int width = x2 - x1 + 1, cx = tilemod(x1 + xoffset, xpicsize);
+    int cy = tilemod(y1 + yoffset, ypicsize);
     for (int y = y1; y <= y2; y++) {
-        const uint8_t *const tilerow = pic + 2 + tilemod(y + yoffset, ypicsize) * xpicsize;
-        uint8_t *const row = vmem + (y << 8) + (y << 6);
-        for (int x = x1; x <= x2; x++)
-            row[x] = tilerow[tilemod(x + xoffset, xpicsize)];
+        const uint8_t *const tilerow = pic + 2 + cy * xpicsize;
+        uint8_t *row = vmem + (y << 8) + (y << 6) + x1;
+        int left = width, n = std::min(width, xpicsize - cx);
+        copyrun(row, tilerow + cx, n);
+        for (row += n, left -= n; left > 0; row += n, left -= n) {
+            n = std::min(left, xpicsize);
+            copyrun(row, tilerow, n);
+        }
+        cy = cy + 1 == ypicsize ? 0 : cy + 1;
     }
 }
