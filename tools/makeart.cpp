@@ -110,10 +110,10 @@ picture makebead()
             const double w = 1 - u * u - v * v;
             const vec3 n = unit({u, v, std::sqrt(w > 0.05 ? w : 0.05)});
             const double diffuse = clamp01(dot(n, light));
-            double spec = clamp01(dot(n, half));
+            double specular = clamp01(dot(n, half));
             for (int i = 0; i < 5; i++)
-                spec *= spec; // the 32nd power: a small, sharp highlight
-            pic.pixels.push_back(ramp(amber, sizeof amber, 0.1 + 0.75 * diffuse + 0.9 * spec, c, r, false));
+                specular *= specular; // the 32nd power: a small, sharp highlight
+            pic.pixels.push_back(ramp(amber, sizeof amber, 0.1 + 0.75 * diffuse + 0.9 * specular, c, r, false));
         }
     }
     return pic;
