@@ -1,5 +1,6 @@
 #include "draw.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +73,87 @@ void record(rangetype &r, int drawx)
     if (r.x2 > SCREENW - 1) r.x2 = SCREENW - 1;
 }
 
+// n bytes of value c as a few fixed-size stores (overlapping where n is not
+// a multiple): the spans of a small polygon are too short for a library
+// call to pay.
+inline void fillrun(uint8_t *d, uint8_t c, int n)
+{
+    const uint64_t c8 = 0x0101010101010101u * c;
+    if (n >= 8) {
+        for (; n > 8; n -= 8, d += 8)
+            std::memcpy(d, &c8, 8);
+        std::memcpy(d + n - 8, &c8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, &c8, 4);
+        std::memcpy(d + n - 4, &c8, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, &c8, 2);
+        std::memcpy(d + n - 2, &c8, 2);
+    } else if (n == 1) {
+        *d = c;
+    }
+}
+
+// Widens a span table record to hold columns a and b.
+inline void widen(rangetype &r, int a, int b)
+{
+    r.x1 = static_cast<int16_t>(std::min({static_cast<int>(r.x1), a, b}));
+    r.x2 = static_cast<int16_t>(std::max({static_cast<int>(r.x2), a, b}));
+}
+
+// What the walk of one edge adds to the span table (unclamped), row by row
+// rather than point by point, from the closed form of the walk: point k of
+// A = max(|dx|, |dy|) steps lies floor((k*B + floor(A/2)) / A) steps along
+// the shorter axis, B = min(|dx|, |dy|). The quotients go row by row, and
+// each carry is a mask rather than a branch, as it comes and goes with the
+// slope.
+void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
+{
+    const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1), sx = sign(x2 - x1), sy = sign(y2 - y1);
+    rangetype *r = range + (y1 - miny);
+    if (ay == 0) {
+        widen(*r, x1, x2);
+    } else if (ax >= ay) {
+        // Row j holds the steps from k_j = ceil((j*A - floor(A/2)) / B),
+        // k_0 = 0, to k_(j+1) - 1, the last row up to step A; with
+        // k_j*B + rr = j*A - floor(A/2) + B - 1 the next quotient comes by
+        // adding A.
+        const int q = ax / ay, rem = ax % ay;
+        int first = 0, k = (ax - ax / 2 + ay - 1) / ay, rr = (ax - ax / 2 + ay - 1) % ay;
+        for (int j = 0; j < ay; j++, r += sy) {
+            widen(*r, x1 + first * sx, x1 + (k - 1) * sx);
+            first = k;
+            rr += rem;
+            const int carry = -(rr >= ay);
+            k += q - carry;
+            rr -= ay & carry;
+        }
+        widen(*r, x1 + first * sx, x2);
+    } else {
+        // One point a row.
+        int x = x1, e = ay / 2;
+        for (int j = 0; j <= ay; j++, r += sy) {
+            widen(*r, x, x);
+            e += ax;
+            const int carry = -(e >= ay);
+            e -= ay & carry;
+            x += sx & carry;
+        }
+    }
+}// Rows first..last of a fill, each span clamped to the screen; mode 0 is
+// hline's fill, without the call.
+void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode)
+{
+    for (int r = first; r <= last; r++) {
+        const int16_t x1 = std::clamp<int16_t>(range[r - miny].x1, 0, SCREENW - 1);
+        const int16_t x2 = std::clamp<int16_t>(range[r - miny].x2, 0, SCREENW - 1);
+        if (mode == 0)
+            fillrun(vmem + (r << 8) + (r << 6) + x1, colour, x2 - x1 + 1);
+        else
+            hline(x1, x2, static_cast<int16_t>(r), colour, mode);
+    }
+}
+
 } // namespace
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, WriteMode mode)
@@ -89,8 +171,7 @@ void compare_range(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t miny,
 void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode)
 {
     if (mode == 0) {
-        if (x2 >= x1)
-            std::memset(vmem + (y << 8) + (y << 6) + x1, colour, static_cast<size_t>(x2 - x1 + 1));
+        fillrun(vmem + (y << 8) + (y << 6) + x1, colour, x2 - x1 + 1);
         return;
     }
     for (int c = x1; c <= x2; c++)
@@ -119,15 +200,18 @@ int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t co
     auto *range = static_cast<rangetype *>(dos_alloc(sizeof(rangetype) * static_cast<size_t>(ysize)));
     if (!range)
         return 1;
+    // The same spans as compare_range's, found more cheaply: clamping keeps
+    // order, so each row's leftmost and rightmost point are clamped once,
+    // at the end, rather than after every point; and the extremes start
+    // at the far ends of the 16-bit range, so no flag is needed, as every
+    // row receives a point.
     for (int k = 0; k < ysize; k++)
-        range[k].doneonce = 0;
+        range[k] = {INT16_MAX, INT16_MIN, 1};
     for (int i = 0; i < numpoints; i++) {
         const int j = (i + 1) % numpoints;
-        compare_range(x[i], y[i], x[j], y[j], miny, range);
+        spanedge(x[i], y[i], x[j], y[j], miny, range);
     }
-    for (int r = miny; r <= maxy; r++)
-        if (r >= 0 && r <= SCREENH - 1)
-            hline(range[r - miny].x1, range[r - miny].x2, static_cast<int16_t>(r), colour, mode);
+    drawspans(range, miny, std::max<int>(miny, 0), std::min<int>(maxy, SCREENH - 1), colour, mode);
     dos_free(range);
     return 0;
 }

@@ -1,0 +1,157 @@
+// The polygon filler byte for byte against its step-by-step transcription:
+// random shapes of every size and mode, fins like fintrail's, and spans
+// against the layer's own edge walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "polygonsteps.h"
+#include "simpc.h"
+#include "spritetest.h"
+
+namespace {
+
+std::mt19937 rng(19870514);
+
+int uniform(int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// Mostly near the screen, sometimes far out, now and then near +-16000:
+// so far apart that a walk has thousands of steps, yet every difference
+// and the height still fit 16 bits.
+int16_t coordinate(int lo, int hi)
+{
+    const int k = uniform(0, 19);
+    if (k < 16)
+        return static_cast<int16_t>(uniform(lo, hi));
+    if (k < 19)
+        return static_cast<int16_t>(uniform(-1000, 1000));
+    return static_cast<int16_t>(uniform(0, 1) ? uniform(-16000, -15000) : uniform(15000, 16000));
+}
+
+// One random target for all cases, a quarter of it 0, so that every mode
+// has something to combine with.
+const std::vector<uint8_t> &randomtarget()
+{
+    static const std::vector<uint8_t> t = [] {
+        std::vector<uint8_t> r = newtarget(0);
+        for (int i = 0; i < SCREENSIZE; i++)
+            r[GUARD + i] = static_cast<uint8_t>(uniform(0, 3) ? uniform(0, 255) : 0);
+        return r;
+    }();
+    return t;
+}
+
+struct shapetype {
+    std::vector<int16_t> x, y;
+};
+
+std::string describe(const shapetype &s, uint8_t colour, WriteMode mode)
+{
+    std::string d = "colour " + std::to_string(colour) + " mode " + std::to_string(mode) + ":";
+    for (size_t i = 0; i < s.x.size(); i++)
+        d += " (" + std::to_string(s.x[i]) + "," + std::to_string(s.y[i]) + ")";
+    return d;
+}
+
+// Fills through polygon and through the transcription from the same
+// target; both results, and polygon's result value, must agree.
+void expectsame(const shapetype &s, uint8_t colour, WriteMode mode)
+{
+    std::vector<uint8_t> got = randomtarget();
+    std::vector<uint8_t> want(got.begin() + GUARD, got.end() - GUARD);
+    usetarget(got);
+    const int16_t n = static_cast<int16_t>(s.x.size());
+    ASSERT_EQ(polygon(s.x.data(), s.y.data(), n, colour, mode), 0) << describe(s, colour, mode);
+    polygonsteps(want.data(), s.x.data(), s.y.data(), n, colour, mode);
+    ASSERT_TRUE(guardsintact(got)) << describe(s, colour, mode);
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin() + GUARD)) << describe(s, colour, mode);
+}
+
+shapetype randomshape(int n)
+{
+    shapetype s;
+    for (int k = 0; k < n; k++) {
+        s.x.push_back(coordinate(-60, 380));
+        s.y.push_back(coordinate(-60, 260));
+    }
+    return s;
+}
+
+class polygonsteps_test : public ::testing::Test {
+protected:
+    void SetUp() override { sim_boot(); }
+};
+
+TEST_F(polygonsteps_test, randomshapesineverymode)
+{
+    for (int i = 0; i < 6000; i++) {
+        const shapetype s = randomshape(uniform(1, 9));
+        const WriteMode mode = static_cast<WriteMode>(uniform(0, 9) ? uniform(0, 7) : uniform(-128, 127));
+        expectsame(s, static_cast<uint8_t>(uniform(0, 255)), mode);
+    }
+}
+
+// Small shapes, where the slopes of an edge and its ties matter most.
+TEST_F(polygonsteps_test, smallshapes)
+{
+    for (int i = 0; i < 20000; i++) {
+        shapetype s;
+        const int n = uniform(1, 5), cx = uniform(-12, 331), cy = uniform(-12, 211), r = uniform(0, 12);
+        for (int k = 0; k < n; k++) {
+            s.x.push_back(static_cast<int16_t>(cx + uniform(-r, r)));
+            s.y.push_back(static_cast<int16_t>(cy + uniform(-r, r)));
+        }
+        expectsame(s, static_cast<uint8_t>(uniform(1, 255)), static_cast<WriteMode>(uniform(0, 3) ? 0 : 1));
+    }
+}
+
+// Fins as fintrail builds them, a link from point P to point Q long, at
+// every heading, also half off every edge of the screen.
+TEST_F(polygonsteps_test, fins)
+{
+    for (double len : {1.0, 2.5, 4.0, 8.0, 16.0, 32.0, 64.0})
+        for (int i = 0; i < 600; i++) {
+            const double px = uniform(-40, 359) + uniform(0, 99) / 100.0, py = uniform(-40, 239) + uniform(0, 99) / 100.0;
+            const double a = uniform(0, 3599) * M_PI / 1800;
+            const double qx = px + len * std::sin(a), qy = py - len * std::cos(a);
+            auto cut = [](double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); };
+            const shapetype s = {{cut(px + (qy - py) / 2), cut(px - (qy - py) / 2), cut(px + (px - qx) * 8)},
+                                 {cut(py - (qx - px) / 2), cut(py + (qx - px) / 2), cut(py + (py - qy) * 8)}};
+            expectsame(s, static_cast<uint8_t>(32 + i % 31), 0);
+            expectsame(s, 0, 0);
+        }
+}
+
+// The fill's spans are those of compare_range, the layer's own edge walk,
+// drawn row by row with hline.
+TEST_F(polygonsteps_test, spansarethoseofcompare_range)
+{
+    for (int i = 0; i < 4000; i++) {
+        const shapetype s = randomshape(uniform(1, 7));
+        const int n = static_cast<int>(s.x.size());
+        const int16_t miny = *std::min_element(s.y.begin(), s.y.end());
+        const int16_t maxy = *std::max_element(s.y.begin(), s.y.end());
+        std::vector<rangetype> range(static_cast<size_t>(maxy - miny + 1));
+        for (rangetype &r : range)
+            r.doneonce = 0;
+        for (int k = 0; k < n; k++)
+            compare_range(s.x[k], s.y[k], s.x[(k + 1) % n], s.y[(k + 1) % n], miny, range.data());
+        std::vector<uint8_t> got = newtarget(0), want = newtarget(0);
+        usetarget(want);
+        for (int r = std::max<int>(miny, 0); r <= std::min<int>(maxy, SCREENH - 1); r++)
+            hline(range[r - miny].x1, range[r - miny].x2, static_cast<int16_t>(r), 7, 0);
+        usetarget(got);
+        polygon(s.x.data(), s.y.data(), static_cast<int16_t>(n), 7, 0);
+        ASSERT_EQ(got, want) << describe(s, 7, 0);
+    }
+}
+
+} // namespace
