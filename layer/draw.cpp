@@ -105,8 +105,8 @@ inline void widen(rangetype &r, int a, int b)
 // rather than point by point, from the closed form of the walk: point k of
 // A = max(|dx|, |dy|) steps lies floor((k*B + floor(A/2)) / A) steps along
 // the shorter axis, B = min(|dx|, |dy|). The quotients go row by row, and
-// each carry is a mask rather than a branch, as it comes and goes with the
-// slope.
+// each carry picks a value rather than a branch, as it comes and goes with
+// the slope.
 void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
 {
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1), sx = sign(x2 - x1), sy = sign(y2 - y1);
@@ -123,10 +123,9 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
         for (int j = 0; j < ay; j++, r += sy) {
             widen(*r, x1 + first * sx, x1 + (k - 1) * sx);
             first = k;
-            rr += rem;
-            const int carry = -(rr >= ay);
-            k += q - carry;
-            rr -= ay & carry;
+            const int r1 = rr + rem, r2 = r1 - ay;
+            k += r2 >= 0 ? q + 1 : q;
+            rr = r2 >= 0 ? r2 : r1;
         }
         widen(*r, x1 + first * sx, x2);
     } else {
@@ -134,24 +133,29 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
         int x = x1, e = ay / 2;
         for (int j = 0; j <= ay; j++, r += sy) {
             widen(*r, x, x);
-            e += ax;
-            const int carry = -(e >= ay);
-            e -= ay & carry;
-            x += sx & carry;
+            const int e1 = e + ax, e2 = e1 - ay;
+            x += e2 >= 0 ? sx : 0;
+            e = e2 >= 0 ? e2 : e1;
         }
     }
-}// Rows first..last of a fill, each span clamped to the screen; mode 0 is
+}
+
+// Rows first..last of a fill, each span clamped to the screen; mode 0 is
 // hline's fill, without the call.
 void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode)
 {
-    for (int r = first; r <= last; r++) {
-        const int16_t x1 = std::clamp<int16_t>(range[r - miny].x1, 0, SCREENW - 1);
-        const int16_t x2 = std::clamp<int16_t>(range[r - miny].x2, 0, SCREENW - 1);
-        if (mode == 0)
-            fillrun(vmem + (r << 8) + (r << 6) + x1, colour, x2 - x1 + 1);
-        else
-            hline(x1, x2, static_cast<int16_t>(r), colour, mode);
+    const rangetype *span = range + (first - miny);
+    if (mode == 0) {
+        uint8_t *row = vmem + (first << 8) + (first << 6);
+        for (int r = first; r <= last; r++, span++, row += SCREENW) {
+            const int x1 = std::clamp<int>(span->x1, 0, SCREENW - 1), x2 = std::clamp<int>(span->x2, 0, SCREENW - 1);
+            fillrun(row + x1, colour, x2 - x1 + 1);
+        }
+        return;
     }
+    for (int r = first; r <= last; r++, span++)
+        hline(std::clamp<int16_t>(span->x1, 0, SCREENW - 1), std::clamp<int16_t>(span->x2, 0, SCREENW - 1),
+              static_cast<int16_t>(r), colour, mode);
 }
 
 } // namespace
@@ -208,7 +212,7 @@ int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t co
     for (int k = 0; k < ysize; k++)
         range[k] = {INT16_MAX, INT16_MIN, 1};
     for (int i = 0; i < numpoints; i++) {
-        const int j = (i + 1) % numpoints;
+        const int j = i + 1 == numpoints ? 0 : i + 1;
         spanedge(x[i], y[i], x[j], y[j], miny, range);
     }
     drawspans(range, miny, std::max<int>(miny, 0), std::min<int>(maxy, SCREENH - 1), colour, mode);
