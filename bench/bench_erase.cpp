@@ -46,16 +46,6 @@ erasecase makecase(int size)
     return c;
 }
 
-template <typename Draw> void runframes(benchmark::State &state, Draw draw)
-{
-    int f = 0;
-    for (auto _ : state) {
-        draw(f);
-        benchmark::ClobberMemory();
-        f = f + 1 == NFRAMES ? 0 : f + 1;
-    }
-}
-
 // Frame 0 refilled by erase over a black target: what the others are
 // compared with.
 const uint8_t *oursframe0(const erasecase &c)

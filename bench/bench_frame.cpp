@@ -67,12 +67,7 @@ void beadtrailframe(benchmark::State &state)
     // One lap first, so that the chain trails the loop as it does later.
     for (int f = 0; f < NFRAMES; f++)
         beadframe(segment, segpic, backg, path[f]);
-    int f = 0;
-    for (auto _ : state) {
-        beadframe(segment, segpic, backg, path[f]);
-        benchmark::ClobberMemory();
-        f = f + 1 == NFRAMES ? 0 : f + 1;
-    }
+    runframes(state, [&](int f) { beadframe(segment, segpic, backg, path[f]); });
     dos_free(segpic);
     dos_free(backg);
 }
@@ -111,16 +106,6 @@ void fintrailstep(benchmark::State &state)
     sim_source(finpointer);
     fintrailmain();
     sim_source(nullptr);
-}
-
-void copyscreen(benchmark::State &state)
-{
-    uint8_t *from = screenbuffer(0), *to = screenbuffer(1);
-    std::memset(from, 7, 64000);
-    for (auto _ : state) {
-        std::memcpy(to, from, 64000);
-        benchmark::ClobberMemory();
-    }
 }
 
 const ratiotype ratios[] = {

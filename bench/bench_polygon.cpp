@@ -18,16 +18,6 @@
 
 namespace {
 
-template <typename Draw> void runframes(benchmark::State &state, Draw draw)
-{
-    int f = 0;
-    for (auto _ : state) {
-        draw(f);
-        benchmark::ClobberMemory();
-        f = f + 1 == NFRAMES ? 0 : f + 1;
-    }
-}
-
 using polygonfn = int8_t (*)(const int16_t *, const int16_t *, int16_t, uint8_t, WriteMode);
 
 void drawstep(polygonfn fn, const std::vector<fintype> &fins, int f)

@@ -44,16 +44,6 @@ double degrees(float ang)
     return ang * 180.0 / pi;
 }
 
-template <typename Draw> void runframes(benchmark::State &state, Draw draw)
-{
-    int f = 0;
-    for (auto _ : state) {
-        draw(f);
-        benchmark::ClobberMemory();
-        f = f + 1 == NFRAMES ? 0 : f + 1;
-    }
-}
-
 using rotputfn = void (*)(int16_t, int16_t, int16_t, int16_t, float, float, const Picture *, WriteMode);
 
 void drawframe(rotputfn fn, const spritecase &c, int f)
@@ -215,16 +205,6 @@ void keyedblit(benchmark::State &state, int size)
     });
     SDL_FreeSurface(src);
     SDL_FreeSurface(screen);
-}
-
-void copyscreen(benchmark::State &state)
-{
-    uint8_t *from = screenbuffer(0), *to = screenbuffer(1);
-    tilescreen(from, tile());
-    for (auto _ : state) {
-        std::memcpy(to, from, 64000);
-        benchmark::ClobberMemory();
-    }
 }
 
 void registerall()

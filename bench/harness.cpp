@@ -87,3 +87,13 @@ int benchmain(int argc, char **argv, const ratiotype *ratios, int n)
     benchmark::Shutdown();
     return 0;
 }
+
+void copyscreen(benchmark::State &state)
+{
+    uint8_t *from = screenbuffer(0), *to = screenbuffer(1);
+    std::memset(from, 7, 64000);
+    for (auto _ : state) {
+        std::memcpy(to, from, 64000);
+        benchmark::ClobberMemory();
+    }
+}
