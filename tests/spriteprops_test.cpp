@@ -134,17 +134,22 @@ std::string describe(const argstype &a)
 
 constexpr int ROUNDS = 3000;
 
+// rotput and refrotput from the same random target give the same bytes,
+// and nothing outside the target changes.
+void expectplain(const argstype &a)
+{
+    std::vector<uint8_t> got = randomtarget(), want = got;
+    draw(got, a, a.mode);
+    usetarget(want);
+    refrotput(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), a.mode);
+    ASSERT_TRUE(guardsintact(got)) << describe(a);
+    ASSERT_EQ(got, want) << describe(a);
+}
+
 TEST(spriteprops, rotputagreeswiththeplainversion)
 {
-    for (int i = 0; i < ROUNDS; i++) {
-        const argstype a = randomargs();
-        std::vector<uint8_t> got = randomtarget(), want = got;
-        draw(got, a, a.mode);
-        usetarget(want);
-        refrotput(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), a.mode);
-        ASSERT_TRUE(guardsintact(got)) << describe(a);
-        ASSERT_EQ(got, want) << describe(a);
-    }
+    for (int i = 0; i < ROUNDS; i++)
+        expectplain(randomargs());
 }
 
 TEST(spriteprops, calcrotareaagreeswiththeplainversion)
@@ -259,16 +264,6 @@ argstype linkargs(int lo, int hi)
     a.scale = uniform(0, 4) ? 1.0f : pick({0.5f, 2.0f, 4.0f, 0.999f, 1.001f, -1.0f});
     a.mode = static_cast<WriteMode>(uniform(0, 1) ? 4 : uniform(0, 6));
     return a;
-}
-
-void expectplain(const argstype &a)
-{
-    std::vector<uint8_t> got = randomtarget(), want = got;
-    draw(got, a, a.mode);
-    usetarget(want);
-    refrotput(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), a.mode);
-    ASSERT_TRUE(guardsintact(got)) << describe(a);
-    ASSERT_EQ(got, want) << describe(a);
 }
 
 // Link-sized pictures as the sprite program draws them, with their centres
