@@ -52,10 +52,11 @@ axistype newaxis(int64_t k, int64_t ma, int64_t dm, int64_t size)
     return ax;
 }
 
-// Narrows tlo..thi to the current row's columns inside the picture.
-inline void narrow(const axistype &ax, int64_t *tlo, int64_t *thi)
+// Narrows tlo..thi to the current row's columns inside the picture. SLOPED
+// says that k is not 0, as it is for all but a few angles and scales.
+template <bool SLOPED> inline void narrow(const axistype &ax, int64_t *tlo, int64_t *thi)
 {
-    if (ax.k == 0) {
+    if (!SLOPED && ax.k == 0) {
         if (ax.ma < 0 || ax.ma > ax.B)
             *thi = *tlo - 1;
         return;
@@ -123,14 +124,15 @@ struct runtype {
 };
 
 // The runs of all rows first, with nothing else to keep in registers.
-int64_t findruns(const scantype &s, axistype u, axistype v, runtype *runs)
+template <bool SLOPED> int64_t findruns(const scantype &s, axistype u, axistype v, runtype *runs)
 {
     runtype *r = runs;
-    for (int64_t y = s.miny; y <= s.maxy; y++) {
-        int64_t tlo = s.minx - s.centerx, thi = s.maxx - s.centerx;
-        narrow(u, &tlo, &thi);
-        narrow(v, &tlo, &thi);
-        *r = {(y << 8) + (y << 6) + s.centerx + tlo, thi - tlo + 1, startword(u, tlo), startword(v, tlo)};
+    const int64_t tmin = s.minx - s.centerx, tmax = s.maxx - s.centerx;
+    for (int64_t y = s.miny, row = (y << 8) + (y << 6) + s.centerx; y <= s.maxy; y++, row += SCREENW) {
+        int64_t tlo = tmin, thi = tmax;
+        narrow<SLOPED>(u, &tlo, &thi);
+        narrow<SLOPED>(v, &tlo, &thi);
+        *r = {row + tlo, thi - tlo + 1, startword(u, tlo), startword(v, tlo)};
         r += tlo <= thi;
         nextrow(u);
         nextrow(v);
@@ -147,7 +149,7 @@ inline uint8_t texel(const scantype &s, uint64_t u, uint64_t v)
 template <int MODE> void scan(const scantype &s, const axistype &u, const axistype &v)
 {
     runtype runs[SCREENH];
-    const int64_t n = findruns(s, u, v, runs);
+    const int64_t n = u.k && v.k ? findruns<true>(s, u, v, runs) : findruns<false>(s, u, v, runs);
     const uint64_t du = stepword(u), dv = stepword(v);
     uint8_t *const target = vmem;
     for (int64_t i = 0; i < n; i++) {
