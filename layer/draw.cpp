@@ -105,8 +105,8 @@ inline void widen(rangetype &r, int a, int b)
 // rather than point by point, from the closed form of the walk: point k of
 // A = max(|dx|, |dy|) steps lies floor((k*B + floor(A/2)) / A) steps along
 // the shorter axis, B = min(|dx|, |dy|). The quotients go row by row, and
-// each carry picks a value rather than a branch, as it comes and goes with
-// the slope.
+// each carry is a mask (the sign of the overshoot, shifted down) rather
+// than a branch, as it comes and goes with the slope.
 void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
 {
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1), sx = sign(x2 - x1), sy = sign(y2 - y1);
@@ -123,9 +123,9 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
         for (int j = 0; j < ay; j++, r += sy) {
             widen(*r, x1 + first * sx, x1 + (k - 1) * sx);
             first = k;
-            const int r1 = rr + rem, r2 = r1 - ay;
-            k += r2 >= 0 ? q + 1 : q;
-            rr = r2 >= 0 ? r2 : r1;
+            const int r2 = rr + rem - ay, stay = r2 >> 31;
+            k += q + 1 + stay;
+            rr = r2 + (ay & stay);
         }
         widen(*r, x1 + first * sx, x2);
     } else {
@@ -133,9 +133,9 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
         int x = x1, e = ay / 2;
         for (int j = 0; j <= ay; j++, r += sy) {
             widen(*r, x, x);
-            const int e1 = e + ax, e2 = e1 - ay;
-            x += e2 >= 0 ? sx : 0;
-            e = e2 >= 0 ? e2 : e1;
+            const int e2 = e + ax - ay, stay = e2 >> 31;
+            x += sx & ~stay;
+            e = e2 + (ay & stay);
         }
     }
 }
