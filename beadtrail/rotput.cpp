@@ -132,7 +132,10 @@ template <bool SLOPED> int64_t findruns(const scantype &s, axistype u, axistype 
         int64_t tlo = tmin, thi = tmax;
         narrow<SLOPED>(u, &tlo, &thi);
         narrow<SLOPED>(v, &tlo, &thi);
-        *r = {row + tlo, thi - tlo + 1, startword(u, tlo), startword(v, tlo)};
+        // A row without a run may have its bounds anywhere; its words are
+        // made at tmin, so that no product leaves 64 bits.
+        const int64_t t = tlo <= thi ? tlo : tmin;
+        *r = {row + tlo, thi - tlo + 1, startword(u, t), startword(v, t)};
         r += tlo <= thi;
         nextrow(u);
         nextrow(v);
