@@ -63,13 +63,13 @@ void listdirs(char *text, std::size_t size, const char *const *dirs, int16_t ndi
     }
 }
 
+} // namespace
+
 // One frame: move the chain, refill the places the links left, draw the
 // links tail first so that a link nearer the head covers the one behind
 // it, and show the whole back buffer at once.
-void frame(segmenttype *segment, const Picture *segpic, const Picture *backg)
+void showframe(segmenttype *segment, int16_t headx, int16_t heady, const Picture *segpic, const Picture *backg)
 {
-    const int16_t headx = mousex();
-    const int16_t heady = mousey();
     followchain(segment, headx, heady);
     int16_t x1, y1, x2, y2;
     for (int16_t n = 1; n < numsegments; n++) {
@@ -84,8 +84,6 @@ void frame(segmenttype *segment, const Picture *segpic, const Picture *backg)
     }
     std::memcpy(mcgamem, vmem, SCREENSIZE);
 }
-
-} // namespace
 
 Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool tile)
 {
@@ -163,8 +161,11 @@ bool play()
     while (buttonpressed())
         ;
     erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
-    while (!buttonpressed())
-        frame(segment, segpic, backg);
+    while (!buttonpressed()) {
+        const int16_t headx = mousex();
+        const int16_t heady = mousey();
+        showframe(segment, headx, heady, segpic, backg);
+    }
     dos_free(segpic);
     dos_free(backg);
     initscrn(static_cast<int8_t>(smode));

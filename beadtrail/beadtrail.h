@@ -14,6 +14,9 @@
 //                    pressed; restores the mode and waits for the release.
 //                    False, with a message on stderr and the screen never
 //                    touched, when a picture cannot be loaded.
+//   showframe(segment, headx, heady, segpic, backg)
+//                    one frame of play with the head at (headx, heady):
+//                    follow step, erase pass, draw pass, copy to mcgamem.
 //   findpic(name, dirs, ndirs, tile)
 //                    loads picture `name` from the first of `dirs` that
 //                    has it ("" is the current directory, null an unknown
@@ -26,10 +29,12 @@
 #pragma once
 #include <cstdint>
 
+#include "chain.h"
 #include "picture.h"
 
 extern uint8_t *mcgamem;
 
 int beadtrailmain();
 bool play();
+void showframe(segmenttype *segment, int16_t headx, int16_t heady, const Picture *segpic, const Picture *backg);
 Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool tile);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "beadtrail.h"
 #include "chain.h"
 #include "erase.h"
 #include "fintrail.h"
@@ -21,33 +22,10 @@
 
 namespace {
 
-int16_t trunc16(float v)
-{
-    return static_cast<int16_t>(static_cast<int32_t>(v));
-}
-
 Picture *loadpic(const char *name)
 {
     const std::string path = std::string(BENCH_PICDIR) + "/" + name;
     return loadptrpic(path.c_str());
-}
-
-// One frame as beadtrail runs it, with the pointer at (x, y).
-void beadframe(segmenttype *segment, const Picture *segpic, const Picture *backg, pointtype head)
-{
-    followchain(segment, head.x, head.y);
-    int16_t x1, y1, x2, y2;
-    for (int16_t n = 1; n < numsegments; n++) {
-        const segmenttype &s = segment[n];
-        calcrotarea(trunc16(s.oldx), trunc16(s.oldy), segpic[0] >> 1, segpic[1] >> 1, s.oldang, 1.0f, segpic, &x1,
-                    &y1, &x2, &y2);
-        erase(x1, y1, x2, y2, 0, 0, backg);
-    }
-    for (int16_t n = numsegments - 1; n >= 1; n--) {
-        const segmenttype &s = segment[n];
-        rotput(trunc16(s.x), trunc16(s.y), segpic[0] >> 1, segpic[1] >> 1, s.ang, 1.0f, segpic, 4);
-    }
-    std::memcpy(vga_memory(), vmem, SCREENSIZE);
 }
 
 void beadtrailframe(benchmark::State &state)
@@ -66,8 +44,8 @@ void beadtrailframe(benchmark::State &state)
     erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
     // One lap first, so that the chain trails the loop as it does later.
     for (int f = 0; f < NFRAMES; f++)
-        beadframe(segment, segpic, backg, path[f]);
-    runframes(state, [&](int f) { beadframe(segment, segpic, backg, path[f]); });
+        showframe(segment, path[f].x, path[f].y, segpic, backg);
+    runframes(state, [&](int f) { showframe(segment, path[f].x, path[f].y, segpic, backg); });
     dos_free(segpic);
     dos_free(backg);
 }
