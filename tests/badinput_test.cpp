@@ -20,6 +20,7 @@
 #include "draw.h"
 #include "fintrail.h"
 #include "simpc.h"
+#include "tempdirtest.h"
 #include "spriteref.h"
 
 namespace fs = std::filesystem;
@@ -78,24 +79,8 @@ bytes lastframe(const bytes &bead, const bytes &backg)
     return screen;
 }
 
-class badinput : public testing::Test {
+class badinput : public tempdirtest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/badinput_test.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        tmp = dir;
-        home = fs::current_path();
-        fs::current_path(tmp);
-        sim_boot();
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(home);
-        fs::remove_all(tmp);
-    }
-
     static void write(const char *name, const bytes &data)
     {
         std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
@@ -117,7 +102,6 @@ protected:
         return status;
     }
 
-    fs::path tmp, home;
     std::string out, err;
 };
 

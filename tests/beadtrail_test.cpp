@@ -24,6 +24,7 @@
 #include "chain.h"
 #include "screen.h"
 #include "simpc.h"
+#include "tempdirtest.h"
 
 namespace fs = std::filesystem;
 
@@ -306,26 +307,8 @@ std::vector<point> randompath(unsigned seed, int frames, point start, int *stays
 
 // ---- fixture -------------------------------------------------------------
 
-class beadtrail : public testing::Test {
+class beadtrail : public tempdirtest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/beadtrail_test.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        tmp = dir;
-        home = fs::current_path();
-        fs::current_path(tmp);
-        sim_boot();
-    }
-
-    void TearDown() override
-    {
-        sim_source(nullptr);
-        sim_onread(nullptr);
-        fs::current_path(home);
-        fs::remove_all(tmp);
-    }
-
     void pictures(const bytes &bead, const bytes &backg)
     {
         writefile("bead.pic", bead);
@@ -349,7 +332,6 @@ protected:
             ASSERT_TRUE(samescreen(seen.shown[k], want[k])) << "screen " << k << " of " << want.size();
     }
 
-    fs::path tmp, home;
 };
 
 // ---- start, frames and end -----------------------------------------------
