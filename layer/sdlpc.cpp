@@ -399,9 +399,7 @@ uint8_t bios_getmode()
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
     uint8_t *e = pc.dac[reg & 0xff];
-    e[0] = r & 63;
-    e[1] = g & 63;
-    e[2] = b & 63;
+    dackeep(e, r, g, b);
     widenpalette(pc.dac, pc.argb);
     pc.dirty = true;
 }

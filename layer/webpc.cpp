@@ -278,8 +278,8 @@ uint8_t bios_getmode()
 
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
-    const uint8_t rgb[3] = {static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
-                            static_cast<uint8_t>(b & 63)};
+    uint8_t rgb[3];
+    dackeep(rgb, r, g, b);
     colours[reg & 0xff] = canvaspixel(rgb);
     stale = true;
 }
