@@ -97,26 +97,20 @@ void backfactors(float ang, float scale, int32_t *SINE2, int32_t *COSINE2)
     rotfactors(ang, scale, &SINE, &COSINE, SINE2, COSINE2);
 }
 
+// The four corners give X = (px * COSINE - py * SINE >> 8) + centerx and
+// Y = (px * SINE + py * COSINE >> 8) + centery. As >> is monotone, the
+// smallest and largest X and Y come from the smallest and largest sums,
+// and in each sum the column's part and the row's part vary on their own.
 rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, int32_t SINE, int32_t COSINE,
                     const Picture *pic)
 {
-    const int64_t xsize = pic[0], ysize = pic[1];
-    const int64_t px[4] = {-xoffset, xsize - xoffset, -xoffset, xsize - xoffset};
-    const int64_t py[4] = {-yoffset, -yoffset, ysize - yoffset, ysize - yoffset};
-    rotrecttype r{};
-    for (int n = 0; n < 4; n++) {
-        // >> of a negative value is arithmetic here: it rounds toward minus
-        // infinity, as the turn requires.
-        const int64_t X = ((px[n] * COSINE - py[n] * SINE) >> 8) + centerx;
-        const int64_t Y = ((px[n] * SINE + py[n] * COSINE) >> 8) + centery;
-        if (n == 0) {
-            r = {X, Y, X, Y};
-            continue;
-        }
-        r.minx = std::min(r.minx, X);
-        r.maxx = std::max(r.maxx, X);
-        r.miny = std::min(r.miny, Y);
-        r.maxy = std::max(r.maxy, Y);
-    }
-    return r;
+    const int64_t left = -xoffset, right = pic[0] - xoffset, top = -yoffset, bottom = pic[1] - yoffset;
+    const int64_t xc0 = left * COSINE, xc1 = right * COSINE, xs0 = -top * SINE, xs1 = -bottom * SINE;
+    const int64_t ys0 = left * SINE, ys1 = right * SINE, yc0 = top * COSINE, yc1 = bottom * COSINE;
+    // >> of a negative value is arithmetic here: it rounds toward minus
+    // infinity, as the turn requires.
+    return {((std::min(xc0, xc1) + std::min(xs0, xs1)) >> 8) + centerx,
+            ((std::min(ys0, ys1) + std::min(yc0, yc1)) >> 8) + centery,
+            ((std::max(xc0, xc1) + std::max(xs0, xs1)) >> 8) + centerx,
+            ((std::max(ys0, ys1) + std::max(yc0, yc1)) >> 8) + centery};
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "rotcorners.h"
 
 // Every screen pixel (x, y) of the clamped rectangle is turned back into
@@ -116,32 +120,132 @@ struct scantype {
     const uint8_t *rows[256];
 };
 
-// One row's run: the pixels from `first` (an offset into vmem), `count` of
-// them, and both coordinate words at the first.
-struct runtype {
-    int64_t first, count;
-    uint64_t u, v;
+// The run of row i of the rectangle: the pixels from first[i] (an offset
+// into vmem), count[i] of them (none when 0 or less), and both coordinate
+// words at the first. Room is left for whole groups of four rows.
+struct runstype {
+    int64_t first[SCREENH + 3], count[SCREENH + 3];
+    uint64_t u[SCREENH + 3], v[SCREENH + 3];
 };
 
 // The runs of all rows first, with nothing else to keep in registers.
-template <bool SLOPED> int64_t findruns(const scantype &s, axistype u, axistype v, runtype *runs)
+template <bool SLOPED> void findruns(const scantype &s, axistype u, axistype v, runstype *runs)
 {
-    runtype *r = runs;
     const int64_t tmin = s.minx - s.centerx, tmax = s.maxx - s.centerx;
-    for (int64_t y = s.miny, row = (y << 8) + (y << 6) + s.centerx; y <= s.maxy; y++, row += SCREENW) {
+    int64_t row = (s.miny << 8) + (s.miny << 6) + s.centerx;
+    for (int64_t i = 0; i <= s.maxy - s.miny; i++, row += SCREENW) {
         int64_t tlo = tmin, thi = tmax;
         narrow<SLOPED>(u, &tlo, &thi);
         narrow<SLOPED>(v, &tlo, &thi);
         // A row without a run may have its bounds anywhere; its words are
         // made at tmin, so that no product leaves 64 bits.
         const int64_t t = tlo <= thi ? tlo : tmin;
-        *r = {row + tlo, thi - tlo + 1, startword(u, t), startword(v, t)};
-        r += tlo <= thi;
+        runs->first[i] = row + tlo;
+        runs->count[i] = thi - tlo + 1;
+        runs->u[i] = startword(u, t);
+        runs->v[i] = startword(v, t);
         nextrow(u);
         nextrow(v);
     }
-    return r - runs;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ROTPUT_ROWS4 1
+
+// The same four rows at a time, one row in each 64-bit lane of a vector:
+// lane j follows rows j, j + 4, ... with the quotients and remainders of a
+// four-row step. Every value is the scalar one, lane by lane.
+#define ROWS4FN __attribute__((target("avx2")))
+
+struct lanes4 {
+    __m256i k, ma, dm, K, q, r, dq1, dr, qB, rB; // dq1: the quotient's step plus 1
+};
+
+ROWS4FN inline __m256i max4(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a));
+}
+
+ROWS4FN inline __m256i min4(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b));
+}
+
+ROWS4FN inline __m256i load4(const int64_t *p)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+ROWS4FN inline void store4(int64_t *p, __m256i x)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x);
+}
+
+ROWS4FN inline lanes4 newlanes(axistype ax)
+{
+    alignas(32) int64_t ma[4], q[4], r[4];
+    // Four rows move the quotient by 4 dq and the carries of 4 dr.
+    const int64_t dr4 = 4 * ax.dr, carries = (dr4 >= ax.K) + (dr4 >= 2 * ax.K) + (dr4 >= 3 * ax.K);
+    for (int j = 0; j < 4; j++, nextrow(ax)) {
+        ma[j] = ax.ma;
+        q[j] = ax.q;
+        r[j] = ax.r;
+    }
+    return {_mm256_set1_epi64x(ax.k),  load4(ma), _mm256_set1_epi64x(4 * ax.dm), _mm256_set1_epi64x(ax.K),
+            load4(q),                  load4(r),  _mm256_set1_epi64x(4 * ax.dq + carries + 1), _mm256_set1_epi64x(dr4 - carries * ax.K),
+            _mm256_set1_epi64x(ax.qB), _mm256_set1_epi64x(ax.rB)};
+}
+
+ROWS4FN inline void narrow4(const lanes4 &ax, __m256i *tlo, __m256i *thi)
+{
+    *tlo = max4(*tlo, _mm256_sub_epi64(_mm256_setzero_si256(), ax.q));
+    // The comparison is -1 where r > rB.
+    const __m256i hi = _mm256_add_epi64(_mm256_sub_epi64(ax.qB, ax.q), _mm256_cmpgt_epi64(ax.r, ax.rB));
+    *thi = min4(*thi, hi);
+}
+
+ROWS4FN inline void nextrow4(lanes4 &ax)
+{
+    ax.ma = _mm256_add_epi64(ax.ma, ax.dm);
+    ax.r = _mm256_add_epi64(ax.r, ax.dr);
+    const __m256i below = _mm256_cmpgt_epi64(ax.K, ax.r); // -1 where no carry
+    ax.q = _mm256_add_epi64(_mm256_add_epi64(ax.q, ax.dq1), below);
+    ax.r = _mm256_sub_epi64(ax.r, _mm256_andnot_si256(below, ax.K));
+}
+
+// t * k + ma << 48; t and k both fit 32 bits.
+ROWS4FN inline __m256i startword4(const lanes4 &ax, __m256i t)
+{
+    return _mm256_slli_epi64(_mm256_add_epi64(_mm256_mul_epi32(t, ax.k), ax.ma), 48);
+}
+
+ROWS4FN void findruns4(const scantype &s, const axistype &u, const axistype &v, runstype *runs)
+{
+    lanes4 u4 = newlanes(u), v4 = newlanes(v);
+    const __m256i tmin = _mm256_set1_epi64x(s.minx - s.centerx), tmax = _mm256_set1_epi64x(s.maxx - s.centerx);
+    const int64_t row = (s.miny << 8) + (s.miny << 6) + s.centerx;
+    __m256i rows = _mm256_setr_epi64x(row, row + SCREENW, row + 2 * SCREENW, row + 3 * SCREENW);
+    const __m256i one = _mm256_set1_epi64x(1), down4 = _mm256_set1_epi64x(4 * SCREENW);
+    for (int64_t i = 0; i <= s.maxy - s.miny; i += 4, rows = _mm256_add_epi64(rows, down4)) {
+        __m256i tlo = tmin, thi = tmax;
+        narrow4(u4, &tlo, &thi);
+        narrow4(v4, &tlo, &thi);
+        const __m256i t = _mm256_blendv_epi8(tlo, tmin, _mm256_cmpgt_epi64(tlo, thi));
+        store4(runs->first + i, _mm256_add_epi64(rows, tlo));
+        store4(runs->count + i, _mm256_add_epi64(_mm256_sub_epi64(thi, tlo), one));
+        store4(reinterpret_cast<int64_t *>(runs->u) + i, startword4(u4, t));
+        store4(reinterpret_cast<int64_t *>(runs->v) + i, startword4(v4, t));
+        nextrow4(u4);
+        nextrow4(v4);
+    }
+}
+
+bool hasavx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
 
 // The picture pixel that two coordinate words point at.
 inline uint8_t texel(const scantype &s, uint64_t u, uint64_t v)
@@ -151,15 +255,24 @@ inline uint8_t texel(const scantype &s, uint64_t u, uint64_t v)
 
 template <int MODE> void scan(const scantype &s, const axistype &u, const axistype &v)
 {
-    runtype runs[SCREENH];
-    const int64_t n = u.k && v.k ? findruns<true>(s, u, v, runs) : findruns<false>(s, u, v, runs);
+    runstype runs;
+    if (!u.k || !v.k)
+        findruns<false>(s, u, v, &runs);
+#ifdef ROTPUT_ROWS4
+    else if (hasavx2())
+        findruns4(s, u, v, &runs);
+#endif
+    else
+        findruns<true>(s, u, v, &runs);
     const uint64_t du = stepword(u), dv = stepword(v);
     uint8_t *const target = vmem;
-    for (int64_t i = 0; i < n; i++) {
-        uint8_t *d = target + runs[i].first;
-        uint8_t *const end = d + runs[i].count;
-        uint64_t pu = runs[i].u, pv = runs[i].v;
-        if (runs[i].count & 1) {
+    for (int64_t i = 0; i <= s.maxy - s.miny; i++) {
+        if (runs.count[i] <= 0)
+            continue;
+        uint8_t *d = target + runs.first[i];
+        uint8_t *const end = d + runs.count[i];
+        uint64_t pu = runs.u[i], pv = runs.v[i];
+        if (runs.count[i] & 1) {
             combine<MODE>(*d++, texel(s, pu, pv));
             pu += du;
             pv += dv;

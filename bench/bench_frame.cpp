@@ -50,6 +50,69 @@ void beadtrailframe(benchmark::State &state)
     dos_free(backg);
 }
 
+// The passes of that frame by themselves, on the chain poses of its lap.
+struct passtype {
+    Picture *segpic, *backg;
+    segmenttype poses[NFRAMES][numsegments];
+};
+
+bool makepasses(benchmark::State &state, passtype *p)
+{
+    p->segpic = loadpic("bead.pic");
+    p->backg = loadpic("backg1.pic");
+    if (!p->segpic || !p->backg) {
+        state.SkipWithError("cannot load the beadtrail pictures");
+        dos_free(p->segpic);
+        dos_free(p->backg);
+        return false;
+    }
+    const std::vector<pointtype> path = makepath(3);
+    segmenttype segment[numsegments];
+    placechain(segment, path[0].x, path[0].y);
+    for (int lap = 0; lap < 2; lap++)
+        for (int f = 0; f < NFRAMES; f++) {
+            followchain(segment, path[f].x, path[f].y);
+            std::memcpy(p->poses[f], segment, sizeof segment);
+        }
+    vmem = screenbuffer(0);
+    erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, p->backg);
+    return true;
+}
+
+void erasepass(benchmark::State &state)
+{
+    static passtype p;
+    if (!makepasses(state, &p))
+        return;
+    runframes(state, [&](int f) {
+        int16_t x1, y1, x2, y2;
+        for (int16_t n = 1; n < numsegments; n++) {
+            const segmenttype &s = p.poses[f][n];
+            calcrotarea(static_cast<int16_t>(s.oldx), static_cast<int16_t>(s.oldy), p.segpic[0] >> 1, p.segpic[1] >> 1,
+                        s.oldang, 1.0f, p.segpic, &x1, &y1, &x2, &y2);
+            erase(x1, y1, x2, y2, 0, 0, p.backg);
+        }
+    });
+    dos_free(p.segpic);
+    dos_free(p.backg);
+}
+
+void drawpass(benchmark::State &state)
+{
+    static passtype p;
+    if (!makepasses(state, &p))
+        return;
+    runframes(state, [&](int f) {
+        for (int16_t n = numsegments - 1; n >= 1; n--) {
+            const segmenttype &s = p.poses[f][n];
+            rotput(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y), p.segpic[0] >> 1, p.segpic[1] >> 1, s.ang,
+                   1.0f, p.segpic, 4);
+        }
+    });
+    dos_free(p.segpic);
+    dos_free(p.backg);
+}
+
 // fintrail fills its fins through polygon, one span table allocation each,
 // so the allocation count tells where the program is: the clock starts once
 // the first chain is drawn, and each further NFINSTEP fills end one step.
@@ -88,6 +151,8 @@ void fintrailstep(benchmark::State &state)
 
 const ratiotype ratios[] = {
     {"beadtrail frame / memcpy 64000", "frame/beadtrail", "memcpy/64000", 0, 4},
+    {"beadtrail erase pass / memcpy 64000", "frame/beadtrail/erase", "memcpy/64000", 0, 0},
+    {"beadtrail draw pass / memcpy 64000", "frame/beadtrail/draw", "memcpy/64000", 0, 0},
     {"fintrail step / memcpy 64000", "frame/fintrail", "memcpy/64000", 0, 0},
 };
 
@@ -96,6 +161,8 @@ const ratiotype ratios[] = {
 int main(int argc, char **argv)
 {
     benchmark::RegisterBenchmark("frame/beadtrail", beadtrailframe);
+    benchmark::RegisterBenchmark("frame/beadtrail/erase", erasepass);
+    benchmark::RegisterBenchmark("frame/beadtrail/draw", drawpass);
     benchmark::RegisterBenchmark("frame/fintrail", fintrailstep);
     benchmark::RegisterBenchmark("memcpy/64000", copyscreen);
     return benchmain(argc, argv, ratios, static_cast<int>(std::size(ratios)));
