@@ -76,9 +76,16 @@ void rotfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE, int32_t 
 {
     const double a = ang, s = rotscale(scale);
     double sn, cs;
-    if (quicksincos(a, &sn, &cs) && surefactor(sn, 256.0 * s, SINE) && surefactor(cs, 256.0 * s, COSINE) &&
-        surefactor(-sn, 256.0 / s, SINE2) && surefactor(cs, 256.0 / s, COSINE2))
-        return;
+    if (quicksincos(a, &sn, &cs) && surefactor(sn, 256.0 * s, SINE) && surefactor(cs, 256.0 * s, COSINE)) {
+        // At scale 1 the back factors are the same products, one negated.
+        if (s == 1.0) {
+            *SINE2 = -*SINE;
+            *COSINE2 = *COSINE;
+            return;
+        }
+        if (surefactor(-sn, 256.0 / s, SINE2) && surefactor(cs, 256.0 / s, COSINE2))
+            return;
+    }
     *SINE = fixfactor(std::sin(a) * 256.0 * s);
     *COSINE = fixfactor(std::cos(a) * 256.0 * s);
     *SINE2 = fixfactor(std::sin(-a) * 256.0 / s);

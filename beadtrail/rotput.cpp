@@ -20,15 +20,21 @@
 
 namespace {
 
-// floor(n / k) and the remainder, for k > 0.
+// floor(n / k) and the remainder, for 0 < k <= 2^31 and |n| < 2^52, as
+// all of rotput's are. The quotient in double precision, cut toward zero,
+// is off by at most one either way, and the remainder tells which: a
+// double division is far quicker than a 64-bit integer one.
 void floordiv(int64_t n, int64_t k, int64_t *q, int64_t *r)
 {
-    *q = n / k;
-    *r = n % k;
-    if (*r < 0) {
-        *r += k;
-        --*q;
-    }
+    int64_t qq = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(k)), rr = n - qq * k;
+    const bool under = rr < 0;
+    qq -= under;
+    rr += under ? k : 0;
+    const bool over = rr >= k;
+    qq += over;
+    rr -= over ? k : 0;
+    *q = qq;
+    *r = rr;
 }
 
 // One picture coordinate, floor((t*k + m) / 256) + offset, along the rows.
@@ -171,11 +177,6 @@ ROWS4FN inline __m256i min4(__m256i a, __m256i b)
     return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b));
 }
 
-ROWS4FN inline __m256i load4(const int64_t *p)
-{
-    return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
-}
-
 ROWS4FN inline void store4(int64_t *p, __m256i x)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x);
@@ -183,16 +184,22 @@ ROWS4FN inline void store4(int64_t *p, __m256i x)
 
 ROWS4FN inline lanes4 newlanes(axistype ax)
 {
-    alignas(32) int64_t ma[4], q[4], r[4];
     // Four rows move the quotient by 4 dq and the carries of 4 dr.
     const int64_t dr4 = 4 * ax.dr, carries = (dr4 >= ax.K) + (dr4 >= 2 * ax.K) + (dr4 >= 3 * ax.K);
-    for (int j = 0; j < 4; j++, nextrow(ax)) {
-        ma[j] = ax.ma;
-        q[j] = ax.q;
-        r[j] = ax.r;
-    }
-    return {_mm256_set1_epi64x(ax.k),  load4(ma), _mm256_set1_epi64x(4 * ax.dm), _mm256_set1_epi64x(ax.K),
-            load4(q),                  load4(r),  _mm256_set1_epi64x(4 * ax.dq + carries + 1), _mm256_set1_epi64x(dr4 - carries * ax.K),
+    const axistype ax0 = ax;
+    nextrow(ax);
+    const axistype ax1 = ax;
+    nextrow(ax);
+    const axistype ax2 = ax;
+    nextrow(ax);
+    return {_mm256_set1_epi64x(ax.k),
+            _mm256_setr_epi64x(ax0.ma, ax1.ma, ax2.ma, ax.ma),
+            _mm256_set1_epi64x(4 * ax.dm),
+            _mm256_set1_epi64x(ax.K),
+            _mm256_setr_epi64x(ax0.q, ax1.q, ax2.q, ax.q),
+            _mm256_setr_epi64x(ax0.r, ax1.r, ax2.r, ax.r),
+            _mm256_set1_epi64x(4 * ax.dq + carries + 1),
+            _mm256_set1_epi64x(dr4 - carries * ax.K),
             _mm256_set1_epi64x(ax.qB), _mm256_set1_epi64x(ax.rB)};
 }
 
