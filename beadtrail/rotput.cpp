@@ -20,13 +20,13 @@
 
 namespace {
 
-// floor(n / k) and the remainder, for 0 < k <= 2^31 and |n| < 2^52, as
-// all of rotput's are. The quotient in double precision, cut toward zero,
+// floor(n / k) and the remainder, for 0 < k <= 2^31 and |n| < 2^48, as
+// all of rotput's are, given inv = 1.0 / k. The product, cut toward zero,
 // is off by at most one either way, and the remainder tells which: a
-// double division is far quicker than a 64-bit integer one.
-void floordiv(int64_t n, int64_t k, int64_t *q, int64_t *r)
+// multiplication is far quicker than a 64-bit integer division.
+void floordiv(int64_t n, int64_t k, double inv, int64_t *q, int64_t *r)
 {
-    int64_t qq = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(k)), rr = n - qq * k;
+    int64_t qq = static_cast<int64_t>(static_cast<double>(n) * inv), rr = n - qq * k;
     const bool under = rr < 0;
     qq -= under;
     rr += under ? k : 0;
@@ -56,9 +56,10 @@ axistype newaxis(int64_t k, int64_t ma, int64_t dm, int64_t size)
         ax.K = 1;
         return ax;
     }
-    floordiv(k > 0 ? ma : ax.B - ma, ax.K, &ax.q, &ax.r);
-    floordiv(k > 0 ? dm : -dm, ax.K, &ax.dq, &ax.dr);
-    floordiv(ax.B, ax.K, &ax.qB, &ax.rB);
+    const double inv = 1.0 / static_cast<double>(ax.K);
+    floordiv(k > 0 ? ma : ax.B - ma, ax.K, inv, &ax.q, &ax.r);
+    floordiv(k > 0 ? dm : -dm, ax.K, inv, &ax.dq, &ax.dr);
+    floordiv(ax.B, ax.K, inv, &ax.qB, &ax.rB);
     return ax;
 }
 
