@@ -4,6 +4,7 @@
 // 64000-byte memcpy beside them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "erase.h"
 #include "fintrail.h"
 #include "harness.h"
+#include "peers.h"
 #include "picture.h"
 #include "platform.h"
 #include "rotput.h"
@@ -113,6 +115,54 @@ void drawpass(benchmark::State &state)
     dos_free(p.backg);
 }
 
+// The floor of that frame: the same follow step and copy, but the links'
+// rectangles refilled by one memcpy per row from a screen already tiled,
+// and the links drawn upright by a colour-keyed blit: a frame that turns
+// nothing.
+void floorframe(benchmark::State &state)
+{
+    Picture *segpic = loadpic("bead.pic"), *backg = loadpic("backg1.pic");
+    if (!segpic || !backg) {
+        state.SkipWithError("cannot load the beadtrail pictures");
+        dos_free(segpic);
+        dos_free(backg);
+        return;
+    }
+    const std::vector<pointtype> path = makepath(3);
+    uint8_t *tiled = screenbuffer(1);
+    vmem = tiled;
+    erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
+    vmem = screenbuffer(0);
+    std::memcpy(vmem, tiled, SCREENSIZE);
+    SDL_Surface *screen = surface8(vmem, SCREENW, SCREENH);
+    SDL_Surface *link = picsurface(segpic, true);
+    segmenttype segment[numsegments];
+    placechain(segment, path[0].x, path[0].y);
+    const int w = segpic[0], h = segpic[1];
+    runframes(state, [&](int f) {
+        followchain(segment, path[f].x, path[f].y);
+        for (int16_t n = 1; n < numsegments; n++) {
+            int16_t x1, y1, x2, y2;
+            const segmenttype &s = segment[n];
+            calcrotarea(static_cast<int16_t>(s.oldx), static_cast<int16_t>(s.oldy), w >> 1, h >> 1, s.oldang, 1.0f,
+                        segpic, &x1, &y1, &x2, &y2);
+            x1 = std::max<int16_t>(x1, 0);
+            x2 = std::min<int16_t>(x2, SCREENW - 1);
+            for (int y = std::max<int16_t>(y1, 0); y <= std::min<int16_t>(y2, SCREENH - 1) && x1 <= x2; y++)
+                std::memcpy(vmem + y * SCREENW + x1, tiled + y * SCREENW + x1, static_cast<size_t>(x2 - x1 + 1));
+        }
+        for (int16_t n = numsegments - 1; n >= 1; n--) {
+            SDL_Rect d = {static_cast<int>(segment[n].x) - (w >> 1), static_cast<int>(segment[n].y) - (h >> 1), w, h};
+            SDL_BlitSurface(link, nullptr, screen, &d);
+        }
+        std::memcpy(mcgamem, vmem, SCREENSIZE);
+    });
+    SDL_FreeSurface(link);
+    SDL_FreeSurface(screen);
+    dos_free(segpic);
+    dos_free(backg);
+}
+
 // fintrail fills its fins through polygon, one span table allocation each,
 // so the allocation count tells where the program is: the clock starts once
 // the first chain is drawn, and each further NFINSTEP fills end one step.
@@ -151,6 +201,7 @@ void fintrailstep(benchmark::State &state)
 
 const ratiotype ratios[] = {
     {"beadtrail frame / memcpy 64000", "frame/beadtrail", "memcpy/64000", 0, 4},
+    {"beadtrail frame turning nothing / memcpy 64000", "frame/beadtrail/floor", "memcpy/64000", 0, 0},
     {"beadtrail erase pass / memcpy 64000", "frame/beadtrail/erase", "memcpy/64000", 0, 0},
     {"beadtrail draw pass / memcpy 64000", "frame/beadtrail/draw", "memcpy/64000", 0, 0},
     {"fintrail step / memcpy 64000", "frame/fintrail", "memcpy/64000", 0, 0},
@@ -161,6 +212,7 @@ const ratiotype ratios[] = {
 int main(int argc, char **argv)
 {
     benchmark::RegisterBenchmark("frame/beadtrail", beadtrailframe);
+    benchmark::RegisterBenchmark("frame/beadtrail/floor", floorframe);
     benchmark::RegisterBenchmark("frame/beadtrail/erase", erasepass);
     benchmark::RegisterBenchmark("frame/beadtrail/draw", drawpass);
     benchmark::RegisterBenchmark("frame/fintrail", fintrailstep);
