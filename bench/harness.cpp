@@ -71,6 +71,11 @@ int benchmain(int argc, char **argv, const ratiotype *ratios, int n)
     std::vector<char *> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=10";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
+    // The repetitions of all benchmarks in a random order, so that a slow
+    // spell of a shared machine falls on ours and the peers alike.
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!hasflag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(interleave);
     if (!hasflag(argc, argv, "--benchmark_repetitions")) {
         args.push_back(repetitions);
         if (!hasflag(argc, argv, "--benchmark_report_aggregates_only"))

@@ -9,7 +9,8 @@
 //               --benchmark_repetitions each runs 10 times and only the
 //               mean, median and spread are shown), then prints the ratios
 //               of the medians. A ratio whose benchmarks did not run (a
-//               --benchmark_filter) is left out. Returns the exit status.
+//               --benchmark_filter) is left out. The repetitions of all the
+//               benchmarks run in a random order. Returns the exit status.
 //   copyscreen(state)
 //               the floor of every frame: memcpy of 64000 bytes between
 //               two targets
