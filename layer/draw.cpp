@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform.h"
 
 // Differences of two int16 coordinates need 17 bits, so walks keep their
@@ -78,6 +82,20 @@ void record(rangetype &r, int drawx)
 // call to pay.
 inline void fillrun(uint8_t *d, uint8_t c, int n)
 {
+#ifdef __SSE2__
+    // Up to 16 bytes as one 16-byte read and write, the bytes past the run
+    // written back as they were: the length of a fin's row is as good as
+    // random, and testing it would cost more than the fill. The last 15
+    // bytes of the target take the way below, so nothing past it is read.
+    if (static_cast<unsigned>(n - 1) < 16 && d <= vmem + SCREENSIZE - 16) {
+        const __m128i inrun = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)),
+                                             _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(inrun, _mm_set1_epi8(static_cast<char>(c))),
+                                                                     _mm_andnot_si128(inrun, old)));
+        return;
+    }
+#endif
     const uint64_t c8 = 0x0101010101010101u * c;
     if (n >= 8) {
         for (; n > 8; n -= 8, d += 8)
@@ -94,11 +112,11 @@ inline void fillrun(uint8_t *d, uint8_t c, int n)
     }
 }
 
-// Widens a span table record to hold columns a and b.
-inline void widen(rangetype &r, int a, int b)
+// Widens a span table record to hold columns lo..hi, lo <= hi.
+inline void widen(rangetype &r, int lo, int hi)
 {
-    r.x1 = static_cast<int16_t>(std::min({static_cast<int>(r.x1), a, b}));
-    r.x2 = static_cast<int16_t>(std::max({static_cast<int>(r.x2), a, b}));
+    r.x1 = static_cast<int16_t>(std::min<int>(r.x1, lo));
+    r.x2 = static_cast<int16_t>(std::max<int>(r.x2, hi));
 }
 
 // What the walk of one edge adds to the span table (unclamped), row by row
@@ -112,7 +130,7 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1), sx = sign(x2 - x1), sy = sign(y2 - y1);
     rangetype *r = range + (y1 - miny);
     if (ay == 0) {
-        widen(*r, x1, x2);
+        widen(*r, std::min(x1, x2), std::max(x1, x2));
     } else if (ax >= ay) {
         // Row j holds the steps from k_j = ceil((j*A - floor(A/2)) / B),
         // k_0 = 0, to k_(j+1) - 1, the last row up to step A; with
@@ -121,13 +139,15 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
         const int q = ax / ay, rem = ax % ay;
         int first = 0, k = (ax - ax / 2 + ay - 1) / ay, rr = (ax - ax / 2 + ay - 1) % ay;
         for (int j = 0; j < ay; j++, r += sy) {
-            widen(*r, x1 + first * sx, x1 + (k - 1) * sx);
+            // The row's steps go the way of sx.
+            const int a = x1 + first * sx, b = x1 + (k - 1) * sx;
+            widen(*r, sx > 0 ? a : b, sx > 0 ? b : a);
             first = k;
             const int r2 = rr + rem - ay, stay = r2 >> 31;
             k += q + 1 + stay;
             rr = r2 + (ay & stay);
         }
-        widen(*r, x1 + first * sx, x2);
+        widen(*r, std::min(x1 + first * sx, x2), std::max(x1 + first * sx, x2));
     } else {
         // One point a row.
         int x = x1, e = ay / 2;
