@@ -30,15 +30,35 @@ Picture *loadpic(const char *name)
     return loadptrpic(path.c_str());
 }
 
+// The program's link and background pictures, or the benchmark skipped.
+struct picturestype {
+    Picture *segpic, *backg;
+};
+
+bool loadpictures(benchmark::State &state, picturestype *p)
+{
+    p->segpic = loadpic("bead.pic");
+    p->backg = loadpic("backg1.pic");
+    if (p->segpic && p->backg)
+        return true;
+    state.SkipWithError("cannot load the beadtrail pictures");
+    dos_free(p->segpic);
+    dos_free(p->backg);
+    return false;
+}
+
+void freepictures(const picturestype &p)
+{
+    dos_free(p.segpic);
+    dos_free(p.backg);
+}
+
 void beadtrailframe(benchmark::State &state)
 {
-    Picture *segpic = loadpic("bead.pic"), *backg = loadpic("backg1.pic");
-    if (!segpic || !backg) {
-        state.SkipWithError("cannot load the beadtrail pictures");
-        dos_free(segpic);
-        dos_free(backg);
+    picturestype pics;
+    if (!loadpictures(state, &pics))
         return;
-    }
+    const Picture *segpic = pics.segpic, *backg = pics.backg;
     const std::vector<pointtype> path = makepath(3);
     vmem = screenbuffer(0);
     segmenttype segment[numsegments];
@@ -48,26 +68,19 @@ void beadtrailframe(benchmark::State &state)
     for (int f = 0; f < NFRAMES; f++)
         showframe(segment, path[f].x, path[f].y, segpic, backg);
     runframes(state, [&](int f) { showframe(segment, path[f].x, path[f].y, segpic, backg); });
-    dos_free(segpic);
-    dos_free(backg);
+    freepictures(pics);
 }
 
 // The passes of that frame by themselves, on the chain poses of its lap.
 struct passtype {
-    Picture *segpic, *backg;
+    picturestype pics;
     segmenttype poses[NFRAMES][numsegments];
 };
 
 bool makepasses(benchmark::State &state, passtype *p)
 {
-    p->segpic = loadpic("bead.pic");
-    p->backg = loadpic("backg1.pic");
-    if (!p->segpic || !p->backg) {
-        state.SkipWithError("cannot load the beadtrail pictures");
-        dos_free(p->segpic);
-        dos_free(p->backg);
+    if (!loadpictures(state, &p->pics))
         return false;
-    }
     const std::vector<pointtype> path = makepath(3);
     segmenttype segment[numsegments];
     placechain(segment, path[0].x, path[0].y);
@@ -77,7 +90,7 @@ bool makepasses(benchmark::State &state, passtype *p)
             std::memcpy(p->poses[f], segment, sizeof segment);
         }
     vmem = screenbuffer(0);
-    erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, p->backg);
+    erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, p->pics.backg);
     return true;
 }
 
@@ -86,17 +99,17 @@ void erasepass(benchmark::State &state)
     static passtype p;
     if (!makepasses(state, &p))
         return;
+    const Picture *segpic = p.pics.segpic;
     runframes(state, [&](int f) {
         int16_t x1, y1, x2, y2;
         for (int16_t n = 1; n < numsegments; n++) {
             const segmenttype &s = p.poses[f][n];
-            calcrotarea(static_cast<int16_t>(s.oldx), static_cast<int16_t>(s.oldy), p.segpic[0] >> 1, p.segpic[1] >> 1,
-                        s.oldang, 1.0f, p.segpic, &x1, &y1, &x2, &y2);
-            erase(x1, y1, x2, y2, 0, 0, p.backg);
+            calcrotarea(static_cast<int16_t>(s.oldx), static_cast<int16_t>(s.oldy), segpic[0] >> 1, segpic[1] >> 1,
+                        s.oldang, 1.0f, segpic, &x1, &y1, &x2, &y2);
+            erase(x1, y1, x2, y2, 0, 0, p.pics.backg);
         }
     });
-    dos_free(p.segpic);
-    dos_free(p.backg);
+    freepictures(p.pics);
 }
 
 void drawpass(benchmark::State &state)
@@ -104,15 +117,15 @@ void drawpass(benchmark::State &state)
     static passtype p;
     if (!makepasses(state, &p))
         return;
+    const Picture *segpic = p.pics.segpic;
     runframes(state, [&](int f) {
         for (int16_t n = numsegments - 1; n >= 1; n--) {
             const segmenttype &s = p.poses[f][n];
-            rotput(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y), p.segpic[0] >> 1, p.segpic[1] >> 1, s.ang,
-                   1.0f, p.segpic, 4);
+            rotput(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y), segpic[0] >> 1, segpic[1] >> 1, s.ang, 1.0f,
+                   segpic, 4);
         }
     });
-    dos_free(p.segpic);
-    dos_free(p.backg);
+    freepictures(p.pics);
 }
 
 // The floor of that frame: the same follow step and copy, but the links'
@@ -121,13 +134,10 @@ void drawpass(benchmark::State &state)
 // nothing.
 void floorframe(benchmark::State &state)
 {
-    Picture *segpic = loadpic("bead.pic"), *backg = loadpic("backg1.pic");
-    if (!segpic || !backg) {
-        state.SkipWithError("cannot load the beadtrail pictures");
-        dos_free(segpic);
-        dos_free(backg);
+    picturestype pics;
+    if (!loadpictures(state, &pics))
         return;
-    }
+    const Picture *segpic = pics.segpic, *backg = pics.backg;
     const std::vector<pointtype> path = makepath(3);
     uint8_t *tiled = screenbuffer(1);
     vmem = tiled;
@@ -159,8 +169,7 @@ void floorframe(benchmark::State &state)
     });
     SDL_FreeSurface(link);
     SDL_FreeSurface(screen);
-    dos_free(segpic);
-    dos_free(backg);
+    freepictures(pics);
 }
 
 // fintrail fills its fins through polygon, one span table allocation each,
