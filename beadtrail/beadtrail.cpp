@@ -58,7 +58,8 @@ void listdirs(char *text, std::size_t size, const char *const *dirs, int16_t ndi
             continue;
         left--;
         const char *sep = len == 0 ? "" : left == 0 ? " and " : ", ";
-        const int n = std::snprintf(text + len, size - len, "%s%s", sep, dirs[i][0] ? dirs[i] : "the current directory");
+        const int n =
+            std::snprintf(text + len, size - len, "%s%s", sep, dirs[i][0] ? dirs[i] : "the current directory");
         len += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 }
@@ -74,8 +75,8 @@ void showframe(segmenttype *segment, int16_t headx, int16_t heady, const Picture
     int16_t x1, y1, x2, y2;
     for (int16_t n = 1; n < numsegments; n++) {
         const segmenttype &s = segment[n];
-        calcrotarea(trunc16(s.oldx), trunc16(s.oldy), segpic[0] >> 1, segpic[1] >> 1, s.oldang, 1.0f, segpic, &x1,
-                    &y1, &x2, &y2);
+        calcrotarea(trunc16(s.oldx), trunc16(s.oldy), segpic[0] >> 1, segpic[1] >> 1, s.oldang, 1.0f, segpic, &x1, &y1,
+                    &x2, &y2);
         erase(x1, y1, x2, y2, 0, 0, backg);
     }
     for (int16_t n = numsegments - 1; n >= 1; n--) {

@@ -12,8 +12,8 @@ float rel_ang(float x1, float y1, float x2, float y2)
 {
     const float deltax = static_cast<float>(static_cast<double>(x2) - x1);
     const float deltay = static_cast<float>(static_cast<double>(y2) - y1);
-    const float hyp = static_cast<float>(
-        std::sqrt(static_cast<double>(deltax) * deltax + static_cast<double>(deltay) * deltay));
+    const float hyp =
+        static_cast<float>(std::sqrt(static_cast<double>(deltax) * deltax + static_cast<double>(deltay) * deltay));
     float alpha;
     if (y2 == y1)
         alpha = static_cast<float>(x2 >= x1 ? pi / 2 : 3 * pi / 2);

@@ -115,8 +115,8 @@ void pixmanfill(benchmark::State &state, int size)
 {
     const erasecase c = makecase(size);
     uint8_t *target = screenbuffer(0);
-    pixman_image_t *src = pixman_image_create_bits(PIXMAN_a8, TILE, TILE,
-                                                   reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(tile() + 2)), TILE);
+    pixman_image_t *src = pixman_image_create_bits(
+        PIXMAN_a8, TILE, TILE, reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(tile() + 2)), TILE);
     pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8, 320, 200, reinterpret_cast<uint32_t *>(target), 320);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NORMAL);
     compareandrun(state, c, target, [&](int f) {

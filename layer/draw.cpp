@@ -28,8 +28,7 @@ int sign(int v)
 
 // Visits the points of the walk from (x1, y1) to (x2, y2) in order, the
 // first end point first; shared by line and the edge walk.
-template <typename Visit>
-void walk(int x1, int y1, int x2, int y2, Visit visit)
+template <typename Visit> void walk(int x1, int y1, int x2, int y2, Visit visit)
 {
     const int deltax = x2 - x1, deltay = y2 - y1;
     const int deltaxabs = std::abs(deltax), deltayabs = std::abs(deltay);
@@ -65,16 +64,22 @@ void record(rangetype &r, int drawx)
 {
     const int16_t x = static_cast<int16_t>(drawx);
     if (r.doneonce) {
-        if (r.x1 > x) r.x1 = x;
-        if (r.x2 < x) r.x2 = x;
+        if (r.x1 > x)
+            r.x1 = x;
+        if (r.x2 < x)
+            r.x2 = x;
     } else {
         r.x1 = r.x2 = x;
         r.doneonce = 1;
     }
-    if (r.x1 < 0) r.x1 = 0;
-    if (r.x2 < 0) r.x2 = 0;
-    if (r.x1 > SCREENW - 1) r.x1 = SCREENW - 1;
-    if (r.x2 > SCREENW - 1) r.x2 = SCREENW - 1;
+    if (r.x1 < 0)
+        r.x1 = 0;
+    if (r.x2 < 0)
+        r.x2 = 0;
+    if (r.x1 > SCREENW - 1)
+        r.x1 = SCREENW - 1;
+    if (r.x2 > SCREENW - 1)
+        r.x2 = SCREENW - 1;
 }
 
 // n bytes of value c as a few fixed-size stores (overlapping where n is not
@@ -91,8 +96,9 @@ inline void fillrun(uint8_t *d, uint8_t c, int n)
         const __m128i inrun = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)),
                                              _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(inrun, _mm_set1_epi8(static_cast<char>(c))),
-                                                                     _mm_andnot_si128(inrun, old)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(d),
+            _mm_or_si128(_mm_and_si128(inrun, _mm_set1_epi8(static_cast<char>(c))), _mm_andnot_si128(inrun, old)));
         return;
     }
 #endif
@@ -182,9 +188,8 @@ void drawspans(const rangetype *range, int miny, int first, int last, uint8_t co
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, WriteMode mode)
 {
-    walk(x1, y1, x2, y2, [&](int x, int y) {
-        putpixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, mode);
-    });
+    walk(x1, y1, x2, y2,
+         [&](int x, int y) { putpixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, mode); });
 }
 
 void compare_range(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t miny, rangetype *range)
@@ -217,8 +222,10 @@ int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t co
         return 0;
     int16_t miny = y[0], maxy = y[0];
     for (int i = 1; i < numpoints; i++) {
-        if (y[i] < miny) miny = y[i];
-        if (y[i] > maxy) maxy = y[i];
+        if (y[i] < miny)
+            miny = y[i];
+        if (y[i] > maxy)
+            maxy = y[i];
     }
     const int ysize = maxy - miny + 1;
     auto *range = static_cast<rangetype *>(dos_alloc(sizeof(rangetype) * static_cast<size_t>(ysize)));

@@ -26,8 +26,14 @@ void putpixel(int16_t x, int16_t y, uint8_t colour, WriteMode mode)
     case 1: d ^= colour; break;
     case 2: d |= colour; break;
     case 3: d &= colour; break;
-    case 4: if (colour != 0) d = colour; break;
-    case 5: if (d == 0) d = colour; break;
+    case 4:
+        if (colour != 0)
+            d = colour;
+        break;
+    case 5:
+        if (d == 0)
+            d = colour;
+        break;
     case 6: d = static_cast<uint8_t>(d + colour); break;
     default: break;
     }
@@ -42,8 +48,8 @@ void palette(int16_t c, int8_t r, int8_t g, int8_t b)
 {
     // Signed remainders: negative components reach the DAC as their
     // two's-complement byte, of which it keeps the low 6 bits.
-    bios_setdac(static_cast<uint16_t>(c), static_cast<uint8_t>(r % 64),
-                static_cast<uint8_t>(g % 64), static_cast<uint8_t>(b % 64));
+    bios_setdac(static_cast<uint16_t>(c), static_cast<uint8_t>(r % 64), static_cast<uint8_t>(g % 64),
+                static_cast<uint8_t>(b % 64));
 }
 
 void initmouse()

@@ -33,30 +33,30 @@ constexpr int PICW = 320;
 constexpr int PICH = 200;
 constexpr int PICSIZE = PICW * PICH;
 constexpr uint8_t GRAPHICS = 0x13;
-constexpr int64_t PUMPTIME = 1000;      // longest an input waits unseen
-constexpr int64_t QUITTIME = 1000000;   // grace for the program's shutdown
+constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
+constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
 constexpr int DEFAULTHZ = 60;
 
 struct windowtype {
     SDL_Window *win;
     SDL_Renderer *ren;
-    SDL_Texture *pic;    // 320x200, drawn with nearest sampling
-    SDL_Texture *sharp;  // whole multiple of it, drawn with linear filtering
+    SDL_Texture *pic;   // 320x200, drawn with nearest sampling
+    SDL_Texture *sharp; // whole multiple of it, drawn with linear filtering
     int sharpk;
-    int winw, winh;      // window size in points
-    int draww, drawh;    // drawable size in pixels
+    int winw, winh;   // window size in points
+    int draww, drawh; // drawable size in pixels
     boxtype box;
-    bool cursor;         // system cursor shown
+    bool cursor; // system cursor shown
 };
 
 struct pctype {
-    uint8_t mode = 3;  // text, as the machine starts
+    uint8_t mode = 3; // text, as the machine starts
     uint8_t dac[256][3];
     uint32_t argb[256];
-    uint8_t shown[PICSIZE];  // video memory as last presented
-    bool dirty;              // present even if video memory is as shown
-    int64_t slot;            // refresh slot of the last present
-    int64_t interval = 1000000 / DEFAULTHZ;  // one display refresh
+    uint8_t shown[PICSIZE];                 // video memory as last presented
+    bool dirty;                             // present even if video memory is as shown
+    int64_t slot;                           // refresh slot of the last present
+    int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
     int64_t pumped;
     uint16_t held;
     latchtype latch;
@@ -133,9 +133,8 @@ void refreshrate()
 {
     SDL_DisplayMode dm;
     const int display = SDL_GetWindowDisplayIndex(pc.w.win);
-    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &dm) == 0 && dm.refresh_rate > 0
-                       ? dm.refresh_rate
-                       : DEFAULTHZ;
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &dm) == 0 && dm.refresh_rate > 0 ? dm.refresh_rate
+                                                                                                       : DEFAULTHZ;
     pc.interval = 1000000 / hz;
     pc.trail.maxlag = pc.interval;
 }
@@ -193,8 +192,8 @@ bool openwindow()
     windowtype &w = pc.w;
     // Hidden until the renderer is made: making it may replace the window,
     // and input sent to the first one would be lost.
-    w.win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * k, 240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    w.win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
+                             240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (w.win)
         w.ren = SDL_CreateRenderer(w.win, -1, 0);
     if (w.ren)
@@ -356,7 +355,7 @@ void textservice(int64_t now)
     if (now - pc.pumped < PUMPTIME)
         std::this_thread::sleep_for(std::chrono::microseconds(PUMPTIME - (now - pc.pumped)));
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        pumpevents();  // the global state follows the events pumped
+        pumpevents(); // the global state follows the events pumped
         const uint32_t m = SDL_GetGlobalMouseState(nullptr, nullptr);
         pc.held = static_cast<uint16_t>((m & SDL_BUTTON_LMASK ? 1 : 0) | (m & SDL_BUTTON_RMASK ? 2 : 0) |
                                         (m & SDL_BUTTON_MMASK ? 4 : 0));

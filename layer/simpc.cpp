@@ -86,18 +86,51 @@ void sim_script(const std::vector<mousestep> &steps)
     sim_script(steps.data(), steps.size());
 }
 
-void sim_source(mousestate (*fn)(long read)) { pc.source = fn; }
-void sim_onread(void (*fn)(long read)) { pc.onread = fn; }
-void sim_capture(bool on) { pc.capture = on; }
-void sim_refusealloc(long nth) { pc.refuse.insert(nth); }
+void sim_source(mousestate (*fn)(long read))
+{
+    pc.source = fn;
+}
+void sim_onread(void (*fn)(long read))
+{
+    pc.onread = fn;
+}
+void sim_capture(bool on)
+{
+    pc.capture = on;
+}
+void sim_refusealloc(long nth)
+{
+    pc.refuse.insert(nth);
+}
 
-const std::vector<std::vector<uint8_t>> &sim_frames() { return pc.frames; }
-const std::vector<uint8_t> &sim_modes() { return pc.modes; }
-const std::vector<std::string> &sim_events() { return pc.events; }
-long sim_reads() { return pc.reads; }
-const uint8_t *sim_dac(uint8_t reg) { return pc.dac[reg]; }
-long sim_liveblocks() { return pc.live; }
-long sim_allocs() { return pc.allocs; }
+const std::vector<std::vector<uint8_t>> &sim_frames()
+{
+    return pc.frames;
+}
+const std::vector<uint8_t> &sim_modes()
+{
+    return pc.modes;
+}
+const std::vector<std::string> &sim_events()
+{
+    return pc.events;
+}
+long sim_reads()
+{
+    return pc.reads;
+}
+const uint8_t *sim_dac(uint8_t reg)
+{
+    return pc.dac[reg];
+}
+long sim_liveblocks()
+{
+    return pc.live;
+}
+long sim_allocs()
+{
+    return pc.allocs;
+}
 
 void bios_setmode(uint8_t mode)
 {

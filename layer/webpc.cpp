@@ -46,13 +46,13 @@ constexpr long LATCHREADS = 8;
 constexpr double LATCHMS = 4.0;
 
 uint8_t videomem[PIXELS];
-uint8_t shown[PIXELS];   // video memory as last presented
-uint32_t rgba[PIXELS];   // the picture handed to the page
-uint32_t colours[256];   // the DAC as canvas pixels
+uint8_t shown[PIXELS]; // video memory as last presented
+uint32_t rgba[PIXELS]; // the picture handed to the page
+uint32_t colours[256]; // the DAC as canvas pixels
 uint8_t mode = 3;
 bool started = false;
-bool stale = true;       // mode or palette changed since the last picture
-bool dirty = false;      // video memory differs from the last picture
+bool stale = true;  // mode or palette changed since the last picture
+bool dirty = false; // video memory differs from the last picture
 
 mousestate state = {0, 320, 100};
 uint16_t held = 0;
@@ -69,16 +69,18 @@ double budget = MAXBUDGET;
 
 EM_JS(void, webstart, (), {
     var pc = Module.pc = {
-        repaints: 0, mode: 3,
-        mouse: { x: 320, y: 100, held: 0, pressed: 0, moves: 0 },
-        ran: { x: 320, y: 100, buttons: 0, moves: 0, idle: false },
-        taken: 0,
-        screen: document.createElement("canvas")
+        repaints : 0,
+        mode : 3,
+        mouse : {x : 320, y : 100, held : 0, pressed : 0, moves : 0},
+        ran : {x : 320, y : 100, buttons : 0, moves : 0, idle : false},
+        taken : 0,
+        screen : document.createElement("canvas")
     };
     pc.screen.width = 320;
     pc.screen.height = 200;
     pc.image = pc.screen.getContext("2d").createImageData(320, 200);
-    pc.draw = function () {
+    pc.draw = function()
+    {
         var c = Module.canvas;
         if (!c || pc.mode != 19)
             return;
@@ -94,8 +96,12 @@ EM_JS(void, webstart, (), {
         g.imageSmoothingEnabled = false;
         g.drawImage(pc.screen, 0, 0, c.width, c.height);
     };
-    function clamp(v, lo, hi) { return Math.min(hi, Math.max(lo, v)); }
-    function place(e) {
+    function clamp(v, lo, hi)
+    {
+        return Math.min(hi, Math.max(lo, v));
+    }
+    function place(e)
+    {
         var c = Module.canvas;
         if (!c)
             return;
@@ -114,30 +120,46 @@ EM_JS(void, webstart, (), {
             m.moves++;
         }
     }
-    function buttons(e) {
+    function buttons(e)
+    {
         var m = pc.mouse, now = e.buttons & 7;
         m.pressed |= now & ~m.held;
         m.held = now;
     }
-    function graphics() { return pc.mode == 19; }
-    window.addEventListener("pointermove", function (e) { place(e); buttons(e); });
-    window.addEventListener("pointerdown", function (e) {
-        place(e);
-        buttons(e);
-        if (graphics()) {
-            if (e.target.setPointerCapture)
-                e.target.setPointerCapture(e.pointerId);
-            e.preventDefault();
-        }
-    });
+    function graphics()
+    {
+        return pc.mode == 19;
+    }
+    window.addEventListener(
+        "pointermove", function(e) {
+            place(e);
+            buttons(e);
+        });
+    window.addEventListener(
+        "pointerdown", function(e) {
+            place(e);
+            buttons(e);
+            if (graphics()) {
+                if (e.target.setPointerCapture)
+                    e.target.setPointerCapture(e.pointerId);
+                e.preventDefault();
+            }
+        });
     window.addEventListener("pointerup", buttons);
-    window.addEventListener("pointercancel", function () { pc.mouse.held = 0; });
-    window.addEventListener("blur", function () { pc.mouse.held = 0; });
-    window.addEventListener("contextmenu", function (e) { if (graphics()) e.preventDefault(); });
-    window.addEventListener("keydown", function (e) {
-        if (graphics() && e.key == "Escape")
-            pc.mouse.pressed |= 1;
-    });
+    window.addEventListener(
+        "pointercancel", function() { pc.mouse.held = 0; });
+    window.addEventListener(
+        "blur", function() { pc.mouse.held = 0; });
+    window.addEventListener(
+        "contextmenu", function(e) {
+            if (graphics())
+                e.preventDefault();
+        });
+    window.addEventListener(
+        "keydown", function(e) {
+            if (graphics() && e.key == "Escape")
+                pc.mouse.pressed |= 1;
+        });
     window.addEventListener("resize", pc.draw);
 });
 
@@ -165,8 +187,8 @@ EM_JS(void, webshow, (const uint32_t *picture), {
 // over the pointer: x | y << 10 | held << 18 | pressed << 21.
 EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle), {
     var pc = Module.pc;
-    pc.ran = { x: x, y: y, buttons: buttons, moves: pc.taken, idle: !!idle };
-    await new Promise(function (resolve) { requestAnimationFrame(resolve); });
+    pc.ran = {x : x, y : y, buttons : buttons, moves : pc.taken, idle : !!idle};
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
     var m = pc.mouse, pressed = m.pressed;
     m.pressed = 0;
     pc.taken = m.moves;

@@ -51,9 +51,9 @@ constexpr long LATCHREADS = 8;
 constexpr int64_t LATCHTIME = 10000;
 
 struct latchtype {
-    uint16_t bits;  // presses still being shown
-    long reads;     // status reads that have shown them
-    int64_t since;  // time of the latest press
+    uint16_t bits; // presses still being shown
+    long reads;    // status reads that have shown them
+    int64_t since; // time of the latest press
 };
 
 void latchpress(latchtype *l, uint16_t bits, int64_t now);
@@ -63,12 +63,12 @@ constexpr int TRAILSIZE = 256;
 constexpr long TRAILREADS = 6;
 
 struct trailtype {
-    driverpos q[TRAILSIZE];  // samples not yet shown, oldest first
-    int64_t t[TRAILSIZE];    // their arrival times
+    driverpos q[TRAILSIZE]; // samples not yet shown, oldest first
+    int64_t t[TRAILSIZE];   // their arrival times
     int first, count;
-    driverpos cur;           // the sample being shown
-    long reads;              // status reads that have shown it
-    int64_t maxlag;          // oldest sample still worth showing
+    driverpos cur;  // the sample being shown
+    long reads;     // status reads that have shown it
+    int64_t maxlag; // oldest sample still worth showing
 };
 
 void trailreset(trailtype *tr, driverpos pos, int64_t maxlag);

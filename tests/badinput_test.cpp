@@ -83,8 +83,8 @@ class badinput : public tempdirtest {
 protected:
     static void write(const char *name, const bytes &data)
     {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
-                                                    static_cast<std::streamsize>(data.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
     }
 
     // Runs beadtrail along the path with these pictures; its exit status.
@@ -203,7 +203,9 @@ TEST(fintrailspans, refusedspantablesduringstepsendcleanly)
     EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
     EXPECT_EQ(sim_liveblocks(), 0);
     const auto &events = sim_events();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string &e) { return e.rfind("refuse ", 0) == 0; }), 52);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const std::string &e) { return e.rfind("refuse ", 0) == 0; }),
+        52);
 }
 
 } // namespace

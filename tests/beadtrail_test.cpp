@@ -59,8 +59,8 @@ bytes testbackground()
 
 void writefile(const std::string &name, const bytes &data)
 {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 bytes readfile(const fs::path &path)
@@ -139,9 +139,8 @@ testing::AssertionResult samescreen(const bytes &got, const bytes &want)
     }
     if (diff == 0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << diff << " pixels differ, the first at (" << first % 320 << ", "
-                                       << first / 320 << "): " << int(got[first]) << " instead of "
-                                       << int(want[first]);
+    return testing::AssertionFailure() << diff << " pixels differ, the first at (" << first % 320 << ", " << first / 320
+                                       << "): " << int(got[first]) << " instead of " << int(want[first]);
 }
 
 // ---- the mouse and what the screen showed --------------------------------
@@ -154,12 +153,12 @@ struct script {
 };
 
 struct observed {
-    std::vector<bytes> shown;    // video memory at every frame's button test
-    bool drawnearly = false;     // anything on the screen before the first frame
-    bool overran = false;        // reads after the release
-    long liveatstart = -1;       // blocks held at the first read
+    std::vector<bytes> shown; // video memory at every frame's button test
+    bool drawnearly = false;  // anything on the screen before the first frame
+    bool overran = false;     // reads after the release
+    long liveatstart = -1;    // blocks held at the first read
     long allocsatstart = -1;
-    bool backbuffer = false;     // vmem elsewhere than video memory
+    bool backbuffer = false; // vmem elsewhere than video memory
     std::vector<std::string> eventsatstart;
     std::vector<long> liveatrelease; // blocks held during the release wait
     std::vector<uint8_t> modeatrelease;
@@ -331,7 +330,6 @@ protected:
         for (std::size_t k = 0; k < want.size(); k++)
             ASSERT_TRUE(samescreen(seen.shown[k], want[k])) << "screen " << k << " of " << want.size();
     }
-
 };
 
 // ---- start, frames and end -----------------------------------------------
@@ -489,15 +487,27 @@ struct badcase {
 const badcase badcases[] = {
     {"empty link picture file", "bead.pic", {}, false, 0, "the file is shorter than its 2-byte header"},
     {"link picture without height", "bead.pic", {15}, false, 0, "the file is shorter than its 2-byte header"},
-    {"short link picture", "bead.pic", {15, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, 0,
+    {"short link picture",
+     "bead.pic",
+     {15, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false,
+     0,
      "the file holds 12 bytes, its width and height need 197"},
     {"link picture is a folder", "bead.pic", {}, true, 0, "Is a directory"},
     {"no memory for the link picture", "bead.pic", testbead(), false, 2, "not enough memory"},
     {"empty background file", "backg1.pic", {}, false, 0, "the file is shorter than its 2-byte header"},
     {"short background", "backg1.pic", {7, 5, 1}, false, 0, "the file holds 3 bytes, its width and height need 37"},
-    {"background of width 0", "backg1.pic", {0, 5}, false, 0,
+    {"background of width 0",
+     "backg1.pic",
+     {0, 5},
+     false,
+     0,
      "a background needs at least one pixel, this one is 0 x 5"},
-    {"background of height 0", "backg1.pic", {9, 0, 4, 4}, false, 0,
+    {"background of height 0",
+     "backg1.pic",
+     {9, 0, 4, 4},
+     false,
+     0,
      "a background needs at least one pixel, this one is 9 x 0"},
 };
 
@@ -548,8 +558,8 @@ TEST_F(beadtrail, missingpictures)
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "beadtrail: cannot load \"" + std::string(name) +
-                             "\": No such file or directory (looked in the current directory, " + exefolder() +
-                             ", " + share + " and " BEADTRAIL_DATADIR ")\n");
+                             "\": No such file or directory (looked in the current directory, " + exefolder() + ", " +
+                             share + " and " BEADTRAIL_DATADIR ")\n");
         EXPECT_TRUE(sim_events().empty());
         EXPECT_EQ(sim_reads(), 0);
         EXPECT_EQ(sim_liveblocks(), 0);
@@ -630,7 +640,8 @@ TEST_F(findpictest, foundoutsidethecurrentfolderisnamedinfull)
     const char *const dirs[] = {"", a.c_str()};
     writefile("a/bead.pic", {2, 2, 1});
     EXPECT_EQ(found(dirs, 2), 0);
-    EXPECT_EQ(err, "beadtrail: cannot load \"" + a + "/bead.pic\": the file holds 3 bytes, its width and height need 6\n");
+    EXPECT_EQ(err,
+              "beadtrail: cannot load \"" + a + "/bead.pic\": the file holds 3 bytes, its width and height need 6\n");
 }
 
 } // namespace

@@ -33,21 +33,9 @@ struct angcase {
 };
 
 const angcase angcases[] = {
-    {0, -1, 0},
-    {1, -1, 0.7853981f},
-    {1, 0, 1.5707964f},
-    {1, 1, 2.3561945f},
-    {0, 1, 3.1415927f},
-    {-1, 1, 3.9269907f},
-    {-1, 0, 4.712389f},
-    {-1, -1, 5.497787f},
-    {0, 0, 1.5707964f},
-    {3, 4, 2.4980915f},
-    {-3, 4, 3.7850938f},
-    {-4, -3, 5.3558903f},
-    {4, -3, 0.9272952f},
-    {-0.001f, -20, 6.2831855f},
-    {0.001f, -20, 0},
+    {0, -1, 0},          {1, -1, 0.7853981f},  {1, 0, 1.5707964f},  {1, 1, 2.3561945f},         {0, 1, 3.1415927f},
+    {-1, 1, 3.9269907f}, {-1, 0, 4.712389f},   {-1, -1, 5.497787f}, {0, 0, 1.5707964f},         {3, 4, 2.4980915f},
+    {-3, 4, 3.7850938f}, {-4, -3, 5.3558903f}, {4, -3, 0.9272952f}, {-0.001f, -20, 6.2831855f}, {0.001f, -20, 0},
 };
 
 TEST(relang, headingsfromorigin)
@@ -106,18 +94,16 @@ TEST(chain, placementatnegativeposition)
 
 struct followcase {
     const char *what;
-    float linkx;          // link 1 on row 100, heading 1.0
-    int16_t headx;        // the head moves here, row 100
-    float wantx;          // link 1 afterwards, still on row 100
+    float linkx;   // link 1 on row 100, heading 1.0
+    int16_t headx; // the head moves here, row 100
+    float wantx;   // link 1 afterwards, still on row 100
     float wantang;
-    bool moves;           // whether link 1 takes a new old pose
+    bool moves; // whether link 1 takes a new old pose
 };
 
 const followcase followcases[] = {
-    {"pulled in from 30", 130, 100, 120, 4.712389f, true},
-    {"exactly 20 away", 120, 100, 120, 4.712389f, true},
-    {"closer than 1", 100.75f, 100, 100.75f, 1.0f, false},
-    {"between 1 and 2 away", 101.25f, 100, 125, 4.712389f, true},
+    {"pulled in from 30", 130, 100, 120, 4.712389f, true}, {"exactly 20 away", 120, 100, 120, 4.712389f, true},
+    {"closer than 1", 100.75f, 100, 100.75f, 1.0f, false}, {"between 1 and 2 away", 101.25f, 100, 125, 4.712389f, true},
     {"head jumps across", 10, 310, 290, 1.5707964f, true},
 };
 

@@ -39,16 +39,15 @@ TEST_P(eraserect, refillsexactlytheclampedrectangle)
     EXPECT_TRUE(guardsintact(t));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, eraserect,
-    ::testing::Values(erasecase{"wholescreen", 0, 0, 319, 199, 0, 0, 319, 199},
-                      erasecase{"reversed", 319, 199, 0, 0, 0, 0, 319, 199},
-                      erasecase{"inside", 30, 40, 36, 41, 30, 40, 36, 41},
-                      erasecase{"partlyoff", -10, 190, 5, 260, 0, 190, 5, 199},
-                      erasecase{"beyondleft", -20, 50, -5, 60, 0, 50, 0, 60},
-                      erasecase{"beyondbottomright", 400, 300, 330, 250, 319, 199, 319, 199},
-                      erasecase{"extremes", -32768, 32767, 32767, -32768, 0, 0, 319, 199}),
-    [](const ::testing::TestParamInfo<erasecase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(table, eraserect,
+                         ::testing::Values(erasecase{"wholescreen", 0, 0, 319, 199, 0, 0, 319, 199},
+                                           erasecase{"reversed", 319, 199, 0, 0, 0, 0, 319, 199},
+                                           erasecase{"inside", 30, 40, 36, 41, 30, 40, 36, 41},
+                                           erasecase{"partlyoff", -10, 190, 5, 260, 0, 190, 5, 199},
+                                           erasecase{"beyondleft", -20, 50, -5, 60, 0, 50, 0, 60},
+                                           erasecase{"beyondbottomright", 400, 300, 330, 250, 319, 199, 319, 199},
+                                           erasecase{"extremes", -32768, 32767, 32767, -32768, 0, 0, 319, 199}),
+                         [](const ::testing::TestParamInfo<erasecase> &i) { return std::string(i.param.name); });
 
 TEST(erase, onepixelbackgroundfillsonecolour)
 {

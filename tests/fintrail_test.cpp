@@ -112,8 +112,10 @@ void follow(chain &c, stepinfo &s)
         if (dist == 0)
             continue;
         const float slope = static_cast<float>(4.0 / dist);
-        c.x[n] = static_cast<float>(c.x[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.x[n - 1]) - c.x[n]));
-        c.y[n] = static_cast<float>(c.y[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.y[n - 1]) - c.y[n]));
+        c.x[n] =
+            static_cast<float>(c.x[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.x[n - 1]) - c.x[n]));
+        c.y[n] =
+            static_cast<float>(c.y[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.y[n - 1]) - c.y[n]));
     }
 }
 
@@ -240,7 +242,8 @@ private:
 
 float length(const chain &c, int n)
 {
-    return static_cast<float>(std::hypot(static_cast<double>(c.x[n]) - c.x[n - 1], static_cast<double>(c.y[n]) - c.y[n - 1]));
+    return static_cast<float>(
+        std::hypot(static_cast<double>(c.x[n]) - c.x[n - 1], static_cast<double>(c.y[n]) - c.y[n - 1]));
 }
 
 TEST_F(fintrail, heldbuttonatstartwaitswiththechaindrawn)
@@ -272,8 +275,8 @@ TEST_F(fintrail, stepsmatchthemodel)
 {
     const std::vector<std::vector<mousestep>> paths = {
         {at(101, 100), at(103, 101), at(110, 110), at(90, 95)},
-        {at(100, 130), at(100, 60)},  // vertical only: the row test decides
-        {at(140, 100), at(20, 100)},  // horizontal only
+        {at(100, 130), at(100, 60)}, // vertical only: the row test decides
+        {at(140, 100), at(20, 100)}, // horizontal only
         {at(319, 199), at(0, 0), at(319, 0), at(0, 199), at(160, 100)},
     };
     for (const auto &p : paths) {
@@ -372,7 +375,10 @@ TEST_F(fintrail, headontopointone)
 {
     // From (30, 30) link 2 of the start chain is a hair below 4 pixels;
     // from (10, 10) its squared length is just over 16.
-    struct { int start; int32_t k2; } cases[] = {{30, 15}, {10, 16}};
+    struct {
+        int start;
+        int32_t k2;
+    } cases[] = {{30, 15}, {10, 16}};
     for (const auto &c : cases) {
         m = model();
         run(session(c.start, c.start, {at(c.start + 3, c.start + 3)}));
@@ -413,8 +419,8 @@ TEST_F(fintrail, clickrestoresthemodeandwaitsforrelease)
     EXPECT_EQ(sim_reads(), 3 + 6 + 20 + 1);
     EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{7, 0x13, 7}));
     ASSERT_EQ(modeatread.size(), 30u);
-    EXPECT_EQ(modeatread[9], 0x13);                    // first read of the click
-    EXPECT_EQ(modeatread[28], 7);                      // held, mode already back
+    EXPECT_EQ(modeatread[9], 0x13); // first read of the click
+    EXPECT_EQ(modeatread[28], 7);   // held, mode already back
     EXPECT_EQ(modeatread[29], 7);
 }
 

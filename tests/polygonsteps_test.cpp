@@ -119,7 +119,8 @@ TEST_F(polygonsteps_test, fins)
 {
     for (double len : {1.0, 2.5, 4.0, 8.0, 16.0, 32.0, 64.0})
         for (int i = 0; i < 600; i++) {
-            const double px = uniform(-40, 359) + uniform(0, 99) / 100.0, py = uniform(-40, 239) + uniform(0, 99) / 100.0;
+            const double px = uniform(-40, 359) + uniform(0, 99) / 100.0,
+                         py = uniform(-40, 239) + uniform(0, 99) / 100.0;
             const double a = uniform(0, 3599) * M_PI / 1800;
             const double qx = px + len * std::sin(a), qy = py - len * std::cos(a);
             auto cut = [](double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); };

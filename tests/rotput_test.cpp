@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       factorcase{0.5f, -1, -122, -224, 122, -224}, factorcase{0, 1e30f, 0, INT32_MAX, 0, 0},
                       factorcase{0, -1e30f, 0, INT32_MIN, 0, 0}, factorcase{0, 1e-30f, 0, 0, 0, INT32_MAX},
                       factorcase{PI, 1e-30f, 0, 0, INT32_MAX, INT32_MIN}, factorcase{0, INF, 0, INT32_MAX, 0, 0},
-                      factorcase{NaN, 1, 0, 0, 0, 0}, factorcase{INF, 1, 0, 0, 0, 0},
-                      factorcase{0, NaN, 0, 0, 0, 0}));
+                      factorcase{NaN, 1, 0, 0, 0, 0}, factorcase{INF, 1, 0, 0, 0, 0}, factorcase{0, NaN, 0, 0, 0, 0}));
 
 TEST(rotput, negativescalenegatesallfourfactors)
 {
@@ -260,10 +259,13 @@ TEST(rotput, partlyonscreenatthehalfturnisdrawn)
 TEST(rotput, extremeargumentsstayinside)
 {
     const float angs[] = {0, PI, NaN, INF, -INF, 1e30f, -1e30f, 1e-30f, std::numeric_limits<float>::max()};
-    const float scales[] = {NaN, INF, -INF, 1e30f, -1e30f, 1e-30f, -1e-30f, 1e-45f,
-                            std::numeric_limits<float>::max(), 65536, 1};
-    const int16_t spots[][4] = {{160, 100, 5, 3}, {-32768, -32768, 5, 3}, {32767, 32767, -32768, 32767},
-                                {0, 199, 32767, -32768}, {319, 0, 10, 6}};
+    const float scales[] = {NaN,   INF, -INF, 1e30f, -1e30f, 1e-30f, -1e-30f, 1e-45f, std::numeric_limits<float>::max(),
+                            65536, 1};
+    const int16_t spots[][4] = {{160, 100, 5, 3},
+                                {-32768, -32768, 5, 3},
+                                {32767, 32767, -32768, 32767},
+                                {0, 199, 32767, -32768},
+                                {319, 0, 10, 6}};
     for (float ang : angs)
         for (float scale : scales)
             for (const auto &p : spots) {

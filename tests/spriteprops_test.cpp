@@ -73,7 +73,8 @@ float scale()
         return uniformf(-4, 4);
     if (k < 7)
         return (uniform(0, 1) ? 1.0f : -1.0f) * std::pow(10.0f, uniformf(-3, 3));
-    const float odd[] = {0.0f, -0.0f, 1, 2, -1, 0.5f, 1e-30f, -1e-30f, 1e-45f, 1e30f, -1e30f, INF, -INF, NaN, FMAX, 300};
+    const float odd[] = {0.0f,   -0.0f, 1,      2,   -1,   0.5f, 1e-30f, -1e-30f,
+                         1e-45f, 1e30f, -1e30f, INF, -INF, NaN,  FMAX,   300};
     return pick(odd);
 }
 
@@ -126,10 +127,9 @@ void draw(std::vector<uint8_t> &t, const argstype &a, WriteMode mode)
 
 std::string describe(const argstype &a)
 {
-    return "rotput(" + std::to_string(a.centerx) + ", " + std::to_string(a.centery) + ", " +
-           std::to_string(a.xoffset) + ", " + std::to_string(a.yoffset) + ", " + std::to_string(a.ang) + ", " +
-           std::to_string(a.scale) + ", " + std::to_string(a.pic[0]) + "x" + std::to_string(a.pic[1]) + ", " +
-           std::to_string(a.mode) + ")";
+    return "rotput(" + std::to_string(a.centerx) + ", " + std::to_string(a.centery) + ", " + std::to_string(a.xoffset) +
+           ", " + std::to_string(a.yoffset) + ", " + std::to_string(a.ang) + ", " + std::to_string(a.scale) + ", " +
+           std::to_string(a.pic[0]) + "x" + std::to_string(a.pic[1]) + ", " + std::to_string(a.mode) + ")";
 }
 
 constexpr int ROUNDS = 3000;
@@ -157,10 +157,10 @@ TEST(spriteprops, calcrotareaagreeswiththeplainversion)
     for (int i = 0; i < ROUNDS * 10; i++) {
         const argstype a = randomargs();
         int16_t got[4], want[4];
-        calcrotarea(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), &got[0], &got[1],
-                    &got[2], &got[3]);
-        refcalcrotarea(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), &want[0],
-                       &want[1], &want[2], &want[3]);
+        calcrotarea(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), &got[0], &got[1], &got[2],
+                    &got[3]);
+        refcalcrotarea(a.centerx, a.centery, a.xoffset, a.yoffset, a.ang, a.scale, a.pic.data(), &want[0], &want[1],
+                       &want[2], &want[3]);
         ASSERT_EQ(std::vector<int16_t>(got, got + 4), std::vector<int16_t>(want, want + 4)) << describe(a);
         ASSERT_LE(got[0], got[2]);
         ASSERT_LE(got[1], got[3]);
@@ -179,8 +179,8 @@ TEST(spriteprops, eraseagreeswiththeplainversion)
         usetarget(want);
         referase(x1, y1, x2, y2, xoffset, yoffset, pic.data());
         ASSERT_TRUE(guardsintact(got));
-        ASSERT_EQ(got, want) << x1 << " " << y1 << " " << x2 << " " << y2 << " " << xoffset << " " << yoffset
-                             << " " << int(pic[0]) << "x" << int(pic[1]);
+        ASSERT_EQ(got, want) << x1 << " " << y1 << " " << x2 << " " << y2 << " " << xoffset << " " << yoffset << " "
+                             << int(pic[0]) << "x" << int(pic[1]);
     }
 }
 
@@ -234,7 +234,8 @@ TEST(spriteprops, factorsarethelibrarysnexttowholenumbers)
         for (float s : scales) {
             const double g = s == 0 ? 1.0 : s;
             const float bases[] = {static_cast<float>(std::asin(n / 256.0)), static_cast<float>(std::acos(n / 256.0)),
-                                   static_cast<float>(std::asin(n / 256.0 / g)), static_cast<float>(M_PI - std::asin(n / 256.0)),
+                                   static_cast<float>(std::asin(n / 256.0 / g)),
+                                   static_cast<float>(M_PI - std::asin(n / 256.0)),
                                    static_cast<float>(std::asin(n / 256.0) + 2 * M_PI * uniform(-50, 50))};
             for (float base : bases) {
                 float a = base;
@@ -274,8 +275,12 @@ TEST(spriteprops, linksacrossthescreenedges)
     for (int i = 0; i < ROUNDS * 4; i++) {
         argstype a = linkargs(1, 40);
         const int band = uniform(0, 3);
-        a.centerx = static_cast<int16_t>(band == 0 ? uniform(-30, 30) : band == 1 ? uniform(290, 350) : uniform(-30, 350));
-        a.centery = static_cast<int16_t>(band == 2 ? uniform(-30, 30) : band == 3 ? uniform(170, 230) : uniform(-30, 230));
+        a.centerx = static_cast<int16_t>(band == 0   ? uniform(-30, 30)
+                                         : band == 1 ? uniform(290, 350)
+                                                     : uniform(-30, 350));
+        a.centery = static_cast<int16_t>(band == 2   ? uniform(-30, 30)
+                                         : band == 3 ? uniform(170, 230)
+                                                     : uniform(-30, 230));
         expectplain(a);
     }
 }

@@ -11,15 +11,14 @@ bool samebox(boxtype a, boxtype b)
 
 TEST(windowmap, fitboxcentres4to3)
 {
-    struct { int w, h; boxtype box; } cases[] = {
-        {960, 720, {0, 0, 960, 720}},
-        {1280, 1024, {0, 32, 1280, 960}},  // bars above and below
-        {1000, 640, {73, 0, 853, 640}},    // 853.33 wide, bars left and right
-        {700, 700, {0, 87, 700, 525}},
-        {641, 480, {0, 0, 640, 480}},      // one spare column, odd bar
-        {1, 1, {0, 0, 1, 1}},
-        {0, 480, {0, 0, 0, 0}},
-        {640, -1, {0, 0, 0, 0}},
+    struct {
+        int w, h;
+        boxtype box;
+    } cases[] = {
+        {960, 720, {0, 0, 960, 720}},   {1280, 1024, {0, 32, 1280, 960}}, // bars above and below
+        {1000, 640, {73, 0, 853, 640}},                                   // 853.33 wide, bars left and right
+        {700, 700, {0, 87, 700, 525}},  {641, 480, {0, 0, 640, 480}},     // one spare column, odd bar
+        {1, 1, {0, 0, 1, 1}},           {0, 480, {0, 0, 0, 0}},           {640, -1, {0, 0, 0, 0}},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(samebox(fitbox(c.w, c.h), c.box)) << c.w << "x" << c.h;
@@ -27,13 +26,12 @@ TEST(windowmap, fitboxcentres4to3)
 
 TEST(windowmap, sharpfactorcoversthebox)
 {
-    struct { boxtype box; int k; } cases[] = {
-        {{0, 0, 960, 720}, 4},   // 720 rows need 3.6 times 200
-        {{0, 0, 640, 480}, 3},
-        {{0, 0, 320, 200}, 1},
-        {{0, 0, 321, 200}, 2},
-        {{0, 0, 10, 10}, 1},
-        {{0, 0, 0, 0}, 1},
+    struct {
+        boxtype box;
+        int k;
+    } cases[] = {
+        {{0, 0, 960, 720}, 4}, // 720 rows need 3.6 times 200
+        {{0, 0, 640, 480}, 3}, {{0, 0, 320, 200}, 1}, {{0, 0, 321, 200}, 2}, {{0, 0, 10, 10}, 1}, {{0, 0, 0, 0}, 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sharpfactor(c.box), c.k) << c.box.w << "x" << c.box.h;
@@ -41,9 +39,10 @@ TEST(windowmap, sharpfactorcoversthebox)
 
 TEST(windowmap, windowscaleleavesroombutneverbelowtwo)
 {
-    struct { int w, h, k; } cases[] = {
-        {1280, 1024, 3}, {1920, 1040, 3}, {2560, 1400, 5}, {3840, 2100, 7},
-        {800, 600, 2}, {640, 480, 2}, {0, 0, 2},
+    struct {
+        int w, h, k;
+    } cases[] = {
+        {1280, 1024, 3}, {1920, 1040, 3}, {2560, 1400, 5}, {3840, 2100, 7}, {800, 600, 2}, {640, 480, 2}, {0, 0, 2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(windowscale(c.w, c.h), c.k) << c.w << "x" << c.h;
@@ -51,18 +50,21 @@ TEST(windowmap, windowscaleleavesroombutneverbelowtwo)
 
 TEST(windowmap, pointermapsamplespixelcentres)
 {
-    struct { int px, py, winw, winh, draww, drawh; int16_t x, y; } cases[] = {
+    struct {
+        int px, py, winw, winh, draww, drawh;
+        int16_t x, y;
+    } cases[] = {
         // 960x720: three window columns per picture column, 3.6 rows per row.
         {0, 0, 960, 720, 960, 720, 0, 0},
         {2, 3, 960, 720, 960, 720, 0, 0},
         {3, 4, 960, 720, 960, 720, 2, 1},
-        {480, 7, 960, 720, 960, 720, 320, 2},   // 7.5 / 3.6 is row 2; 7 / 3.6 is not
+        {480, 7, 960, 720, 960, 720, 320, 2}, // 7.5 / 3.6 is row 2; 7 / 3.6 is not
         {959, 719, 960, 720, 960, 720, 638, 199},
         {479, 360, 960, 720, 960, 720, 318, 100},
         // Bars left and right: the box is columns 73..925.
         {72, 320, 1000, 640, 1000, 640, 0, 100},
         {73, 320, 1000, 640, 1000, 640, 0, 100},
-        {75, 320, 1000, 640, 1000, 640, 0, 100},   // 2.5 px in: 0.94 of a column
+        {75, 320, 1000, 640, 1000, 640, 0, 100}, // 2.5 px in: 0.94 of a column
         {76, 320, 1000, 640, 1000, 640, 2, 100},
         {925, 320, 1000, 640, 1000, 640, 638, 100},
         {999, 639, 1000, 640, 1000, 640, 638, 199},
@@ -98,7 +100,7 @@ TEST(windowmap, widenpalettespreads6bitsover8)
     EXPECT_EQ(argb[1], 0xffffffffu);
     EXPECT_EQ(argb[2], 0xff04080cu);
     EXPECT_EQ(argb[3], 0xff8241aau);
-    EXPECT_EQ(argb[4], 0xff14ffffu);  // only the low 6 bits count: 5, 63, 63
+    EXPECT_EQ(argb[4], 0xff14ffffu); // only the low 6 bits count: 5, 63, 63
     EXPECT_EQ(argb[255], 0xff000000u);
 }
 
@@ -168,7 +170,7 @@ TEST(windowmap, trailshowseverysampleinorder)
         }
     }
     EXPECT_FALSE(trailpending(&tr));
-    EXPECT_EQ(trailread(&tr, 300).y, 9);  // the last sample holds
+    EXPECT_EQ(trailread(&tr, 300).y, 9); // the last sample holds
 }
 
 TEST(windowmap, trailskipsstalesamplesbutkeepsthenewest)
@@ -181,7 +183,7 @@ TEST(windowmap, trailskipsstalesamplesbutkeepsthenewest)
     trailpush(&tr, {4, 2}, 2000);
     trailpush(&tr, {6, 3}, 30000);
     trailpush(&tr, {8, 4}, 31000);
-    EXPECT_EQ(trailread(&tr, 40000).y, 3);  // 1 and 2 are more than 16 ms old
+    EXPECT_EQ(trailread(&tr, 40000).y, 3); // 1 and 2 are more than 16 ms old
     for (long i = 1; i < TRAILREADS; i++)
         trailread(&tr, 40000);
     EXPECT_EQ(trailread(&tr, 40000).y, 4);
@@ -189,7 +191,7 @@ TEST(windowmap, trailskipsstalesamplesbutkeepsthenewest)
     for (long i = 1; i < TRAILREADS; i++)
         trailread(&tr, 40000);
     trailpush(&tr, {10, 5}, 0);
-    EXPECT_EQ(trailread(&tr, 99999999).y, 5);  // stale, but the newest
+    EXPECT_EQ(trailread(&tr, 99999999).y, 5); // stale, but the newest
 }
 
 TEST(windowmap, trailfulldropstheoldest)
@@ -209,8 +211,8 @@ TEST(windowmap, presentsfollowtherefreshgrid)
     EXPECT_FALSE(presentdue(false, 100000, 0, iv));
     EXPECT_FALSE(presentdue(true, iv - 1, 0, iv));
     EXPECT_TRUE(presentdue(true, iv, 0, iv));
-    EXPECT_EQ(presentslot(iv + 900, 0, iv), iv);         // late: the slot stays
-    EXPECT_EQ(presentslot(2 * iv + 5, 0, iv), 2 * iv + 5);  // fell behind: anew
+    EXPECT_EQ(presentslot(iv + 900, 0, iv), iv);           // late: the slot stays
+    EXPECT_EQ(presentslot(2 * iv + 5, 0, iv), 2 * iv + 5); // fell behind: anew
     // Presenting whenever due keeps the refresh rate on average.
     int64_t slot = 0, presents = 0;
     for (int64_t now = 0; now < 1000000; now += 700)
@@ -224,12 +226,14 @@ TEST(windowmap, presentsfollowtherefreshgrid)
 TEST(windowmap, pollwaitsonlywhennothingisnew)
 {
     const int64_t iv = 16666;
-    struct { bool pending, changed; int64_t now, shown, wait; } cases[] = {
-        {true, false, 5000, 0, 0},         // input the program has not read
-        {true, true, 5000, 0, 0},
-        {false, false, 5000, 0, iv},       // all seen and shown: a whole refresh
-        {false, true, 5000, 0, iv - 5000}, // changed: until the next slot
-        {false, true, 20000, 0, 0},        // changed and due
+    struct {
+        bool pending, changed;
+        int64_t now, shown, wait;
+    } cases[] = {
+        {true, false, 5000, 0, 0},                                      // input the program has not read
+        {true, true, 5000, 0, 0},          {false, false, 5000, 0, iv}, // all seen and shown: a whole refresh
+        {false, true, 5000, 0, iv - 5000},                              // changed: until the next slot
+        {false, true, 20000, 0, 0},                                     // changed and due
     };
     for (const auto &c : cases)
         EXPECT_EQ(pollwait(c.pending, c.changed, c.now, c.shown, iv), c.wait) << c.now;

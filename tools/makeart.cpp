@@ -60,7 +60,7 @@ bool indrop(double x, double y)
         return true;
     // Between the two tangents from the point to the circle.
     const double d = CY - TIPY;
-    const double along = y - TIPY;              // down from the point
+    const double along = y - TIPY; // down from the point
     const double across = dx < 0 ? -dx : dx;
     const double slope = R / std::sqrt(d * d - R * R); // half width per unit down
     const double tangenty = (d * d - R * R) / d;       // where the tangents touch
@@ -99,8 +99,8 @@ picture makebead()
                 pic.pixels.push_back(0);
                 continue;
             }
-            const bool edge = c == 0 || r == 0 || c == BEADW - 1 || r == BEADH - 1 || !in[r][c - 1] ||
-                              !in[r][c + 1] || !in[r - 1][c] || !in[r + 1][c];
+            const bool edge = c == 0 || r == 0 || c == BEADW - 1 || r == BEADH - 1 || !in[r][c - 1] || !in[r][c + 1] ||
+                              !in[r - 1][c] || !in[r + 1][c];
             if (edge) {
                 pic.pixels.push_back(rim);
                 continue;

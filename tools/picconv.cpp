@@ -57,8 +57,8 @@ struct pngimage {
     pngjob job;
     png_uint_32 width;
     png_uint_32 height;
-    bool indexed;                  // data holds palette indices
-    uint8_t pal[256][4];           // RGBA of each index (missing ones black)
+    bool indexed;                      // data holds palette indices
+    uint8_t pal[256][4];               // RGBA of each index (missing ones black)
     uint8_t data[PICMAX * PICMAX * 4]; // one index or four RGBA bytes a pixel
 };
 
@@ -84,8 +84,7 @@ bool decodepng(std::FILE *fp, pngimage *img)
     if (img->width > PICMAX || img->height > PICMAX) {
         std::snprintf(img->job.msg, sizeof img->job.msg,
                       "%lux%lu is too large: a picture has at most %d columns and %d rows",
-                      static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height),
-                      PICMAX, PICMAX);
+                      static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height), PICMAX, PICMAX);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -275,8 +274,8 @@ bool pngtopic(const char *path, picture *pic, std::string *err)
     pic->height = static_cast<int>(img->height);
     pic->pixels.resize(img->width * img->height);
     for (std::size_t i = 0; i < pic->pixels.size(); i++)
-        pic->pixels[i] = img->indexed ? mapcolour(img->pal[img->data[i]], img->data[i])
-                                      : mapcolour(img->data + 4 * i, 0);
+        pic->pixels[i] =
+            img->indexed ? mapcolour(img->pal[img->data[i]], img->data[i]) : mapcolour(img->data + 4 * i, 0);
     return true;
 }
 

@@ -9,22 +9,20 @@
 
 namespace {
 
-const char usage[] =
-    "usage: pictool topic IN.png OUT.pic\n"
-    "       pictool topng [--opaque] IN.pic OUT.png\n"
-    "       pictool info IN.pic\n"
-    "       pictool --help\n";
+const char usage[] = "usage: pictool topic IN.png OUT.pic\n"
+                     "       pictool topng [--opaque] IN.pic OUT.png\n"
+                     "       pictool info IN.pic\n"
+                     "       pictool --help\n";
 
-const char help[] =
-    "\n"
-    "topic   turns a PNG into a picture file: every pixel becomes the nearest\n"
-    "        colour of the default 256-colour palette; pixels less than half\n"
-    "        opaque become colour 0, which the programs draw as transparent.\n"
-    "        Opaque pixels never get colour 0. At most 255x255 pixels.\n"
-    "topng   writes a picture file as a PNG through the default palette,\n"
-    "        colour 0 transparent (or black with --opaque).\n"
-    "info    prints the width, the height, the colours used and whether the\n"
-    "        file is well formed; the status is 1 when it is not.\n";
+const char help[] = "\n"
+                    "topic   turns a PNG into a picture file: every pixel becomes the nearest\n"
+                    "        colour of the default 256-colour palette; pixels less than half\n"
+                    "        opaque become colour 0, which the programs draw as transparent.\n"
+                    "        Opaque pixels never get colour 0. At most 255x255 pixels.\n"
+                    "topng   writes a picture file as a PNG through the default palette,\n"
+                    "        colour 0 transparent (or black with --opaque).\n"
+                    "info    prints the width, the height, the colours used and whether the\n"
+                    "        file is well formed; the status is 1 when it is not.\n";
 
 int fail(const std::string &msg)
 {
@@ -93,15 +91,11 @@ int info(const char *in)
         std::printf(" %d", c);
     std::printf("\n");
     switch (pic.form) {
-    case PICWHOLE:
-        std::printf("well formed: %ld bytes\n", want);
-        return 0;
+    case PICWHOLE: std::printf("well formed: %ld bytes\n", want); return 0;
     case PICTRAILING:
         std::printf("not well formed: %ld bytes after the %ld of the picture\n", pic.filesize - want, want);
         return 1;
-    default:
-        std::printf("not well formed: short, %ld of %ld bytes\n", pic.filesize, want);
-        return 1;
+    default: std::printf("not well formed: short, %ld of %ld bytes\n", pic.filesize, want); return 1;
     }
 }
 

@@ -106,8 +106,8 @@ bool gifstart(gifenc *g, const uint8_t dac[256][3])
     static const GifByteType app[] = "NETSCAPE2.0";
     static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
     return EGifPutExtensionLeader(g->gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-           EGifPutExtensionBlock(g->gif, 11, app) == GIF_OK &&
-           EGifPutExtensionBlock(g->gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(g->gif) == GIF_OK;
+           EGifPutExtensionBlock(g->gif, 11, app) == GIF_OK && EGifPutExtensionBlock(g->gif, 3, loop) == GIF_OK &&
+           EGifPutExtensionTrailer(g->gif) == GIF_OK;
 }
 
 struct rect {
@@ -187,11 +187,11 @@ bool gifadd(gifenc *g, const uint8_t *vram, const uint8_t dac[256][3])
 struct runstate {
     const recording *rec = nullptr;
     gifenc enc;
-    pathpoint cur{};      // the sample every read answers now
-    long nexttest = 0;    // read number of the next button test
-    long frame = 0;       // the frame that test starts
-    long endread = -1;    // the test that saw the click
-    bool failed = false;  // the GIF could not be written
+    pathpoint cur{};     // the sample every read answers now
+    long nexttest = 0;   // read number of the next button test
+    long frame = 0;      // the frame that test starts
+    long endread = -1;   // the test that saw the click
+    bool failed = false; // the GIF could not be written
 };
 
 runstate run;

@@ -46,7 +46,7 @@ struct recording {
     long frames = 0;     // frames to record
     long skip = 0;       // frames run before recording starts
     int scale = 1;
-    int delay = 4;       // hundredths of a second each frame is shown
+    int delay = 4; // hundredths of a second each frame is shown
 };
 
 const trailprog *findprog(const char *name);

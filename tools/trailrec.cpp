@@ -18,23 +18,22 @@ void printusage(std::FILE *to)
                  prognames().c_str());
 }
 
-const char help[] =
-    "\n"
-    "Runs the program on a simulated PC whose pointer follows the path, one\n"
-    "sample a frame, and writes the frames it shows as a looping GIF in the\n"
-    "program's own palette, 320x240 times the scale (the 4:3 screen).\n"
-    "  --path    circle or figure8 (one loop in N frames; the default is\n"
-    "            circle), or a file of lines \"x y [buttons]\" in screen pixels\n"
-    "            (x 0..319, y 0..199); its last sample holds, and a sample\n"
-    "            with a button down ends the recording. Name a file called\n"
-    "            circle as ./circle.\n"
-    "  --frames  frames to record (default: 64 for a shape, the file's samples)\n"
-    "  --skip    frames to run first without recording (with a shape, a loop\n"
-    "            or two let the chain settle, so that the GIF loops smoothly)\n"
-    "  --scale   1 to 8 (default 1)\n"
-    "  --delay   hundredths of a second a frame (default 4)\n"
-    "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
-    "folder first, so a recording can show pictures of your own.\n";
+const char help[] = "\n"
+                    "Runs the program on a simulated PC whose pointer follows the path, one\n"
+                    "sample a frame, and writes the frames it shows as a looping GIF in the\n"
+                    "program's own palette, 320x240 times the scale (the 4:3 screen).\n"
+                    "  --path    circle or figure8 (one loop in N frames; the default is\n"
+                    "            circle), or a file of lines \"x y [buttons]\" in screen pixels\n"
+                    "            (x 0..319, y 0..199); its last sample holds, and a sample\n"
+                    "            with a button down ends the recording. Name a file called\n"
+                    "            circle as ./circle.\n"
+                    "  --frames  frames to record (default: 64 for a shape, the file's samples)\n"
+                    "  --skip    frames to run first without recording (with a shape, a loop\n"
+                    "            or two let the chain settle, so that the GIF loops smoothly)\n"
+                    "  --scale   1 to 8 (default 1)\n"
+                    "  --delay   hundredths of a second a frame (default 4)\n"
+                    "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
+                    "folder first, so a recording can show pictures of your own.\n";
 
 int badargs(const std::string &msg)
 {

@@ -15,12 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#define CHECK(cond)                                                                        \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                  \
-        }                                                                                  \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                             \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace fuzz {
@@ -93,10 +93,7 @@ struct reader {
         return t;
     }
     // lo..hi; values beyond the range wrap around into it
-    int range(int lo, int hi)
-    {
-        return lo + static_cast<int>(take<uint16_t>() % static_cast<unsigned>(hi - lo + 1));
-    }
+    int range(int lo, int hi) { return lo + static_cast<int>(take<uint16_t>() % static_cast<unsigned>(hi - lo + 1)); }
     uint8_t byte()
     {
         if (size == 0)

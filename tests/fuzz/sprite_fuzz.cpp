@@ -31,10 +31,28 @@ int16_t value(fuzz::reader &in, int lo, int hi)
 float number(fuzz::reader &in, float span)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, 1.5707964f, 3.1415927f, 6.2831855f,
-                                    -1.5707964f, 1e-30f, -1e-30f, 1e-3f, 300.0f, 1e9f, 1e30f, -1e30f,
-                                    std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-                                    inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+    static const float special[] = {0.0f,
+                                    -0.0f,
+                                    1.0f,
+                                    -1.0f,
+                                    2.0f,
+                                    0.5f,
+                                    1.5707964f,
+                                    3.1415927f,
+                                    6.2831855f,
+                                    -1.5707964f,
+                                    1e-30f,
+                                    -1e-30f,
+                                    1e-3f,
+                                    300.0f,
+                                    1e9f,
+                                    1e30f,
+                                    -1e30f,
+                                    std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::denorm_min(),
+                                    inf,
+                                    -inf,
+                                    std::numeric_limits<float>::quiet_NaN()};
     switch (in.byte() % 4) {
     case 0: return in.take<float>();
     case 1: return special[in.byte() % (sizeof special / sizeof special[0])];

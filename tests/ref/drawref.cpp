@@ -14,8 +14,14 @@ void refpixel(uint8_t *frame, long x, long y, uint8_t colour, int mode)
     case 1: d = d ^ colour; break;
     case 2: d = d | colour; break;
     case 3: d = d & colour; break;
-    case 4: if (colour != 0) d = colour; break;
-    case 5: if (d == 0) d = colour; break;
+    case 4:
+        if (colour != 0)
+            d = colour;
+        break;
+    case 5:
+        if (d == 0)
+            d = colour;
+        break;
     case 6: d = static_cast<uint8_t>((d + colour) % 256); break;
     default: break;
     }

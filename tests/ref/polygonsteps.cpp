@@ -67,8 +67,7 @@ void record(std::vector<steprange> &range, long miny, long drawx, long drawy)
 }
 
 // The walk of line: records each point when `range` is given, else sets it.
-void walk(uint8_t *frame, long x1, long y1, long x2, long y2, uint8_t colour, std::vector<steprange> *range,
-          long miny)
+void walk(uint8_t *frame, long x1, long y1, long x2, long y2, uint8_t colour, std::vector<steprange> *range, long miny)
 {
     const long deltax = x2 - x1, deltay = y2 - y1;
     const long deltaxabs = deltax < 0 ? -deltax : deltax, deltayabs = deltay < 0 ? -deltay : deltay;

@@ -101,8 +101,14 @@ void refrotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffse
             case 1: d = d ^ c; break;
             case 2: d = d | c; break;
             case 3: d = d & c; break;
-            case 4: if (c != 0) d = c; break;
-            case 5: if (d == 0) d = c; break;
+            case 4:
+                if (c != 0)
+                    d = c;
+                break;
+            case 5:
+                if (d == 0)
+                    d = c;
+                break;
             case 6: d = static_cast<uint8_t>((d + c) % 256); break;
             }
         }

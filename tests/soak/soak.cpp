@@ -127,20 +127,20 @@ struct walker {
 struct program {
     virtual ~program() = default;
     virtual void start(int x, int y) = 0;
-    virtual int frame(int x, int y) = 0;   // reads of the frame, its button test included
+    virtual int frame(int x, int y) = 0; // reads of the frame, its button test included
     virtual void check(long frame, bool compose) = 0;
     virtual float linkx(int n) = 0;
     virtual float linky(int n) = 0;
     virtual int links() = 0;
-    virtual long done() = 0;  // what the run counts: beadtrail frames, fintrail steps
+    virtual long done() = 0; // what the run counts: beadtrail frames, fintrail steps
 };
 
 struct runstate {
     program *prog;
     walker walk;
-    long goal;       // frames (beadtrail) or steps (fintrail) to run
-    long frame = 0;  // frames begun
-    int left = 0;    // reads left in the current frame
+    long goal;      // frames (beadtrail) or steps (fintrail) to run
+    long frame = 0; // frames begun
+    int left = 0;   // reads left in the current frame
     long pressreads = 0;
     long checks = 0;
     long rssstart = 0, hwmstart = 0;
@@ -231,7 +231,8 @@ struct fintrailrun : program {
         y[0] = static_cast<float>(my);
         for (int n = 1; n < N; n++) {
             const double dx = static_cast<double>(x[n]) - x[n - 1], dy = static_cast<double>(y[n]) - y[n - 1];
-            const float dist = static_cast<float>(std::sqrt(static_cast<double>(static_cast<int32_t>(dx * dx + dy * dy))));
+            const float dist =
+                static_cast<float>(std::sqrt(static_cast<double>(static_cast<int32_t>(dx * dx + dy * dy))));
             if (dist == 0)
                 continue;
             const float slope = static_cast<float>(4.0 / dist);
@@ -243,10 +244,7 @@ struct fintrailrun : program {
         return reads;
     }
 
-    static int16_t cut(double v)
-    {
-        return static_cast<int16_t>(std::trunc(v));
-    }
+    static int16_t cut(double v) { return static_cast<int16_t>(std::trunc(v)); }
 
     static void fin(bytes &screen, const float *px, const float *py, int n, uint8_t colour)
     {
@@ -294,10 +292,7 @@ struct beadtrailrun : program {
     segmenttype segment[numsegments], before[numsegments];
     bytes bead = readfile("bead.pic"), backg = readfile("backg1.pic");
 
-    void start(int a, int b) override
-    {
-        placechain(segment, static_cast<int16_t>(a), static_cast<int16_t>(b));
-    }
+    void start(int a, int b) override { placechain(segment, static_cast<int16_t>(a), static_cast<int16_t>(b)); }
 
     long frames = 0;
 
@@ -309,10 +304,7 @@ struct beadtrailrun : program {
         return 3; // button test, x, y
     }
 
-    static int16_t cut(float v)
-    {
-        return static_cast<int16_t>(std::trunc(v));
-    }
+    static int16_t cut(float v) { return static_cast<int16_t>(std::trunc(v)); }
 
     void check(long f, bool compose) override
     {
@@ -388,11 +380,11 @@ int main(int argc, char **argv)
     std::printf("%s: %ld frames", name.c_str(), run.frame);
     if (name == "fintrail")
         std::printf(" (%ld steps)", fin.moving);
-    std::printf(", %ld link checks and %ld screen checks passed, %ld blocks allocated and freed, %.1f s\n",
-                run.checks, run.frame / CHECKEVERY + (run.frame % CHECKEVERY != 0), sim_allocs(), seconds);
+    std::printf(", %ld link checks and %ld screen checks passed, %ld blocks allocated and freed, %.1f s\n", run.checks,
+                run.frame / CHECKEVERY + (run.frame % CHECKEVERY != 0), sim_allocs(), seconds);
     if (run.frame >= SETTLED)
-        std::printf("resident memory at frame %ld: %ld kB (peak %ld kB); at the end: %ld kB (peak %ld kB)\n",
-                    SETTLED, run.rssstart, run.hwmstart, rssend, hwmend);
+        std::printf("resident memory at frame %ld: %ld kB (peak %ld kB); at the end: %ld kB (peak %ld kB)\n", SETTLED,
+                    run.rssstart, run.hwmstart, rssend, hwmend);
     if (!SANITIZED && run.frame >= RSSRUN && hwmend > run.hwmstart + 1024)
         fail("resident memory grew", run.frame);
     return 0;

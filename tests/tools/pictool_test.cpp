@@ -52,15 +52,14 @@ TEST(nearest, handpicked)
         uint8_t r, g, b;
         int want;
     } cases[] = {
-        {0, 0, 0, 16},       // black: the grey ramp's black, never 0
-        {1, 1, 1, 16},
-        {255, 255, 255, 15}, // white: 15 before its twin 31
-        {0, 0, 170, 1},      // exact 6-bit 42 widened
-        {200, 0, 0, 4},      // closer to dark red 170 than to full red 255
-        {255, 0, 0, 40},     // full red, first of the bright hues at 255,0,0
-        {20, 20, 20, 17},    // 6-bit 5 widened is 20
-        {130, 130, 130, 25}, // 6-bit 32 widened is 130
-        {90, 90, 90, 8},     // 6-bit 21 widened is 85, nearer than 80 of grey 20
+        {0, 0, 0, 16},                            // black: the grey ramp's black, never 0
+        {1, 1, 1, 16},       {255, 255, 255, 15}, // white: 15 before its twin 31
+        {0, 0, 170, 1},                           // exact 6-bit 42 widened
+        {200, 0, 0, 4},                           // closer to dark red 170 than to full red 255
+        {255, 0, 0, 40},                          // full red, first of the bright hues at 255,0,0
+        {20, 20, 20, 17},                         // 6-bit 5 widened is 20
+        {130, 130, 130, 25},                      // 6-bit 32 widened is 130
+        {90, 90, 90, 8},                          // 6-bit 21 widened is 85, nearer than 80 of grey 20
     };
     for (const auto &c : cases)
         EXPECT_EQ(nearest(c.r, c.g, c.b), c.want) << int(c.r) << "," << int(c.g) << "," << int(c.b);
@@ -116,7 +115,10 @@ TEST_F(pictool, paletteimagesconvertexactly)
         png_uint_32 format;
         const std::vector<int> &entries;
     } kinds[] = {
-        {PNG_FORMAT_RGB, all}, {PNG_FORMAT_RGBA, all}, {PNG_FORMAT_GRAY, greys}, {PNG_FORMAT_GA, greys},
+        {PNG_FORMAT_RGB, all},
+        {PNG_FORMAT_RGBA, all},
+        {PNG_FORMAT_GRAY, greys},
+        {PNG_FORMAT_GA, greys},
     };
     const uint8_t alphas[] = {255, 128, 127, 0};
     for (const auto &k : kinds) {

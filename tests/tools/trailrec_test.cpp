@@ -394,8 +394,14 @@ TEST_F(trailrec, commandline)
     EXPECT_EQ(tool(TRAILREC " --help"), 0);
     EXPECT_NE(out.find("usage: trailrec"), std::string::npos);
     const char *bad[] = {
-        "", "pacman -o x.gif", "fintrail", "fintrail -o", "fintrail --frames 0 -o x.gif",
-        "fintrail --scale 9 -o x.gif", "fintrail --frames 5x -o x.gif", "fintrail --loud 1 -o x.gif",
+        "",
+        "pacman -o x.gif",
+        "fintrail",
+        "fintrail -o",
+        "fintrail --frames 0 -o x.gif",
+        "fintrail --scale 9 -o x.gif",
+        "fintrail --frames 5x -o x.gif",
+        "fintrail --loud 1 -o x.gif",
     };
     for (const char *args : bad) {
         EXPECT_EQ(tool(std::string(TRAILREC " ") + args), 2) << args;

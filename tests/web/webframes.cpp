@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr long HOLD = 300;   // reads at each place: beadtrail settles in a few frames
-constexpr long PRESS = 50;   // reads the ending click is held
+constexpr long HOLD = 300; // reads at each place: beadtrail settles in a few frames
+constexpr long PRESS = 50; // reads the ending click is held
 
 std::vector<mousestate> path;
 std::vector<std::vector<uint8_t>> frames;
@@ -102,8 +102,7 @@ int main(int argc, char **argv)
     sim_onread(snapshot);
     prog->run();
     if (frames.size() != path.size()) {
-        std::fprintf(stderr, "webframes: %s ended after %zu of %zu places\n", prog->name,
-                     frames.size(), path.size());
+        std::fprintf(stderr, "webframes: %s ended after %zu of %zu places\n", prog->name, frames.size(), path.size());
         return 1;
     }
     for (int i = 0; i < 256; i++)
