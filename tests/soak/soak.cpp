@@ -8,7 +8,7 @@
 //                       program: fintrail's by a model of its own, beadtrail's
 //                       by the chain routines it uses)
 //   every 1000th frame  video memory equals the screen composed here, with
-//                       the plain drawing rules of tests/ref, from that chain
+//                       the plain drawing rules of ref/, from that chain
 //   at the end          the program ended in the mode it started in, with
 //                       every block freed; in runs of 100000 frames or more
 //                       (without the address sanitizer), peak resident

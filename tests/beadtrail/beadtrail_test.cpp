@@ -437,7 +437,7 @@ TEST_F(beadtrail, longrandompaths)
 
 TEST_F(beadtrail, shippedpictures)
 {
-    const fs::path shipped = fs::path(__FILE__).parent_path().parent_path() / "beadtrail";
+    const fs::path shipped = PICDIR;
     const bytes bead = readfile(shipped / "bead.pic"), backg = readfile(shipped / "backg1.pic");
     ASSERT_GE(bead.size(), 2u);
     ASSERT_GE(backg.size(), 2u);
