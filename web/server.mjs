@@ -3,9 +3,12 @@
 //   node web/server.mjs DIR [PORT]    PORT 8000 by default, 0 for any free one
 //   serve(dir, port)                  the same from a script: resolves to
 //                                     { server, url } once listening
-// Only GET and HEAD of files inside DIR; everything else is refused.
+// Only GET and HEAD of files inside DIR; everything else is refused. A file
+// that cannot be read is answered 403 (no permission) or 404 (gone, or no
+// file), never the end of the server; a read that fails after the headers
+// cuts that one connection.
 import { createServer } from "node:http";
-import { createReadStream, promises as fs } from "node:fs";
+import { constants, promises as fs } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -15,7 +18,32 @@ const types = {
     ".mjs": "text/javascript; charset=utf-8",
     ".css": "text/css; charset=utf-8",
     ".wasm": "application/wasm",
+    ".png": "image/png",
+    ".gif": "image/gif",
 };
+
+const refused = new Set(["EACCES", "EPERM"]);
+
+function fail(res, status, text) {
+    res.writeHead(status, { "Content-Type": "text/plain" }).end(text + "\n");
+}
+
+// The open file's handle and size, or the status that answers the request.
+async function openfile(file) {
+    let handle;
+    try {
+        // Without waiting: a FIFO would block the open until a writer came.
+        handle = await fs.open(file, constants.O_RDONLY | constants.O_NONBLOCK);
+        const stat = await handle.stat();
+        if (stat.isFile())
+            return { handle, size: stat.size };
+        await handle.close();
+        return { status: 404 };
+    } catch (err) {
+        await handle?.close().catch(() => {});
+        return { status: refused.has(err.code) ? 403 : 404 };
+    }
+}
 
 async function answer(root, req, res) {
     if (req.method != "GET" && req.method != "HEAD") {
@@ -33,28 +61,33 @@ async function answer(root, req, res) {
         name += "index.html";
     const file = path.join(root, name);
     if (!file.startsWith(root + path.sep)) {
-        res.writeHead(403).end();
+        fail(res, 403, "forbidden");
         return;
     }
-    let stat;
-    try {
-        stat = await fs.stat(file);
-    } catch {
-        stat = null;
-    }
-    if (!stat || !stat.isFile()) {
-        res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
+    // Opened first and measured through the handle: a file removed or
+    // changed after the open is still the one served.
+    const got = await openfile(file);
+    if (got.status) {
+        fail(res, got.status, got.status == 403 ? "forbidden" : "not found");
         return;
     }
     res.writeHead(200, {
         "Content-Type": types[path.extname(file)] || "application/octet-stream",
-        "Content-Length": stat.size,
+        "Content-Length": got.size,
         "Cache-Control": "no-cache",
     });
-    if (req.method == "HEAD")
+    if (req.method == "HEAD" || got.size == 0) {
+        await got.handle.close();
         res.end();
-    else
-        createReadStream(file).pipe(res);
+        return;
+    }
+    // Exactly the bytes announced, or a cut connection when the file
+    // shrank meanwhile; a client that goes away closes the file.
+    const stream = got.handle.createReadStream({ end: got.size - 1 });
+    stream.on("error", () => res.destroy());
+    stream.on("end", () => (stream.bytesRead == got.size ? res.end() : res.destroy()));
+    res.on("close", () => stream.destroy());
+    stream.pipe(res, { end: false });
 }
 
 export function serve(dir, port = 0) {
@@ -65,17 +98,52 @@ export function serve(dir, port = 0) {
     return new Promise((resolve, reject) => {
         server.once("error", reject);
         server.listen(port, "127.0.0.1", () => {
+            server.off("error", reject);
             resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
         });
     });
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) == fileURLToPath(import.meta.url)) {
-    const [dir, port = "8000"] = process.argv.slice(2);
-    if (!dir) {
+// Why listening failed, in a few words.
+function whynot(err, port) {
+    if (err.code == "EADDRINUSE")
+        return `port ${port} is in use`;
+    if (err.code == "EACCES")
+        return `port ${port} needs privileges`;
+    return err.message;
+}
+
+async function main(args) {
+    const [dir, portarg = "8000", ...rest] = args;
+    if (!dir || rest.length) {
         console.error("usage: node server.mjs DIR [PORT]");
-        process.exit(2);
+        return 2;
     }
-    const { url } = await serve(dir, Number(port));
+    const port = /^\d{1,5}$/.test(portarg) ? Number(portarg) : -1;
+    if (port < 0 || port > 65535) {
+        console.error(`server: not a port number (0..65535): ${portarg}`);
+        return 2;
+    }
+    try {
+        if (!(await fs.stat(dir)).isDirectory())
+            throw new Error(`${dir} is not a folder`);
+    } catch (err) {
+        console.error(`server: cannot serve ${dir}: ${err.code == "ENOENT" ? "no such folder" : err.message}`);
+        return 1;
+    }
+    let url;
+    try {
+        ({ url } = await serve(dir, port));
+    } catch (err) {
+        console.error(`server: cannot listen on 127.0.0.1:${port}: ${whynot(err, port)}`);
+        return 1;
+    }
     console.log(`serving ${url} (fintrail: ${url}?fintrail, beadtrail: ${url}?beadtrail); Ctrl+C stops`);
+    return 0;
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) == fileURLToPath(import.meta.url)) {
+    const status = await main(process.argv.slice(2));
+    if (status)
+        process.exit(status);
 }

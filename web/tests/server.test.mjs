@@ -1,0 +1,169 @@
+// Tests of web/server.mjs, run as its command line: what it answers for
+// files it cannot serve (and that it serves the next request after each),
+// and the one line it gives for a port it cannot listen on. Run as root,
+// the server runs as nobody, so that a file without permissions is one it
+// cannot read.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { chmodSync, chownSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { execFileSync } from "node:child_process";
+
+const script = path.join(path.dirname(fileURLToPath(import.meta.url)), "../server.mjs");
+const asroot = process.getuid?.() == 0;
+const NOBODY = 65534;
+const WAIT = 10000;
+
+let dir, server, url;
+
+// Runs the server; resolves to { child, url } once it listens, or to
+// { status, out, err } when it ends first.
+function start(args) {
+    return new Promise((resolve, reject) => {
+        const child = spawn(process.execPath, [script, ...args],
+            asroot ? { uid: NOBODY, gid: NOBODY } : {});
+        let out = "", err = "";
+        const timer = setTimeout(() => reject(new Error(`no answer from server ${args}`)), WAIT);
+        child.stdout.on("data", (d) => {
+            out += d;
+            const m = /serving (http:\S+)/.exec(out);
+            if (m) {
+                clearTimeout(timer);
+                resolve({ child, url: m[1] });
+            }
+        });
+        child.stderr.on("data", (d) => { err += d; });
+        child.on("exit", (status) => {
+            clearTimeout(timer);
+            resolve({ status, out, err });
+        });
+    });
+}
+
+before(async () => {
+    dir = mkdtempSync(path.join(os.tmpdir(), "server-test-"));
+    chmodSync(dir, 0o755);
+    writeFileSync(path.join(dir, "index.html"), "<p>page</p>\n");
+    writeFileSync(path.join(dir, "page.js"), "ok();\n");
+    writeFileSync(path.join(dir, "empty.pic"), "");
+    writeFileSync(path.join(dir, "locked.js"), "secret\n");
+    chmodSync(path.join(dir, "locked.js"), 0o000);
+    mkdirSync(path.join(dir, "sub"));
+    mkdirSync(path.join(dir, "closed"));
+    writeFileSync(path.join(dir, "closed/inside.js"), "x\n");
+    chmodSync(path.join(dir, "closed"), 0o000);
+    symlinkSync("nowhere", path.join(dir, "dangling.js"));
+    execFileSync("mkfifo", [path.join(dir, "pipe.js")]);
+    if (asroot)
+        chownSync(dir, 0, 0);
+    ({ child: server, url } = await start([dir, "0"]));
+    assert.ok(server, "the server started");
+});
+
+after(() => {
+    server?.kill();
+    chmodSync(path.join(dir, "closed"), 0o755);
+    rmSync(dir, { recursive: true, force: true });
+});
+
+async function get(name, method = "GET") {
+    const res = await fetch(url + name, { method, signal: AbortSignal.timeout(WAIT) });
+    return { status: res.status, type: res.headers.get("content-type"), length: res.headers.get("content-length"),
+        body: await res.text() };
+}
+
+async function stillserves() {
+    const got = await get("page.js");
+    assert.equal(got.status, 200);
+    assert.equal(got.body, "ok();\n");
+}
+
+test("requests it cannot serve get an answer, and the server serves the next one", async () => {
+    const cases = [
+        // [request, status, body or null]
+        ["locked.js", 403, "forbidden\n"],
+        ["closed/inside.js", 403, "forbidden\n"],
+        ["missing.js", 404, "not found\n"],
+        ["dangling.js", 404, "not found\n"],
+        ["pipe.js", 404, "not found\n"],
+        ["sub", 404, "not found\n"],
+        ["sub/", 404, "not found\n"],
+        ["page.js/x", 404, "not found\n"],
+        ["%00", 404, "not found\n"],
+        ["x".repeat(5000), 404, "not found\n"],
+        ["..%2f..%2fetc%2fpasswd", 403, "forbidden\n"],
+        ["%E0%A4%A", 400, ""],
+        ["", 200, "<p>page</p>\n"],
+        ["empty.pic", 200, ""],
+    ];
+    for (const [name, status, body] of cases) {
+        const got = await get(name);
+        assert.deepEqual([got.status, got.body], [status, body], `GET /${name}`);
+        await stillserves();
+    }
+});
+
+test("answers carry the type and length of the file; HEAD has no body; other methods are refused", async () => {
+    const got = await get("page.js", "HEAD");
+    assert.deepEqual(got, { status: 200, type: "text/javascript; charset=utf-8", length: "6", body: "" });
+    assert.equal((await get("locked.js", "HEAD")).status, 403);
+    assert.equal((await get("page.js", "POST")).status, 405);
+    await stillserves();
+});
+
+test("a file that comes and goes while it is requested is served whole or not found", async () => {
+    const file = path.join(dir, "flicker.js"), next = path.join(dir, "flicker.new");
+    const body = "y".repeat(100000);
+    let stop = false;
+    // Each version appears whole (renamed into place) and is then removed.
+    const churn = (async () => {
+        while (!stop) {
+            writeFileSync(next, body);
+            renameSync(next, file);
+            await new Promise((r) => setImmediate(r));
+            unlinkSync(file);
+            await new Promise((r) => setImmediate(r));
+        }
+    })();
+    try {
+        for (let i = 0; i < 300; i++) {
+            const got = await get("flicker.js");
+            assert.ok(got.status == 404 || (got.status == 200 && got.body == body), `answer ${got.status}`);
+        }
+    } finally {
+        stop = true;
+        await churn;
+    }
+    await stillserves();
+});
+
+test("a port it cannot use is one line and a non-zero status", async () => {
+    const busy = createServer();
+    await new Promise((r) => busy.listen(0, "127.0.0.1", r));
+    const port = String(busy.address().port);
+    const cases = [
+        // [arguments, status, message]
+        [[dir, port], 1, new RegExp(`^server: cannot listen on 127\\.0\\.0\\.1:${port}: port ${port} is in use\\n$`)],
+        [[dir, "http"], 2, /^server: not a port number \(0\.\.65535\): http\n$/],
+        [[dir, "65536"], 2, /^server: not a port number/],
+        [[dir, "-1"], 2, /^server: not a port number/],
+        [[path.join(dir, "none")], 1, /^server: cannot serve .*none: no such folder\n$/],
+        [[path.join(dir, "page.js")], 1, /^server: cannot serve .*page\.js is not a folder\n$/],
+        [[], 2, /^usage: /],
+    ];
+    try {
+        for (const [args, status, message] of cases) {
+            const got = await start(args);
+            got.child?.kill();
+            assert.equal(got.status, status, `server ${args.join(" ")}`);
+            assert.match(got.err, message, `server ${args.join(" ")}`);
+            assert.equal(got.err.split("\n").length, 2, "one line");
+        }
+    } finally {
+        busy.close();
+    }
+});
