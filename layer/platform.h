@@ -1,10 +1,19 @@
-// platform.h - the PC services the layer is built on.
+// platform.h - the PC services the layer is built on, and what a backend
+// promises about them.
 //
 // The layer (screen.h, draw.h) calls nothing of the machine but these few
-// routines. Exactly one backend is linked into each executable:
-//   simpc.cpp  - a simulated PC for tests and headless runs (see simpc.h)
-//   sdlpc.cpp  - a real window with mouse input
-// Their meanings are those of the original services:
+// routines. Each executable links exactly one backend (trails_program or
+// trails_backend in layer/CMakeLists.txt; a second one fails the build):
+//   sim   simpc.cpp   a simulated PC for tests and tools (see simpc.h)
+//   sdl   sdlpc.cpp   a real window with mouse input, through SDL2
+//   web   webpc.cpp   a canvas in a web page (emscripten)
+//   dos   dospc.cpp   a real PC: the BIOS, mode 13h video memory and the
+//                     mouse driver themselves
+// templatepc.cpp is the pattern of a new one. The emulating backends (sim,
+// sdl, web) keep the PC's state in machine.h, which defines vga_memory,
+// dos_alloc and dos_free for them.
+//
+// Meanings, those of the original services:
 //   bios_setmode   video BIOS set mode. Mode 13h shows vga_memory() as a
 //                  320x200 picture, clears it to 0 and loads the default
 //                  256-colour palette; any other mode leaves graphics.
@@ -13,11 +22,33 @@
 //                  component and the low 8 bits of the register count.
 //   vga_memory     the 64000 bytes of mode 13h video memory; the address
 //                  never changes, and what is written there is shown.
-//   mouse_reset    mouse driver reset: defaults for the current mode.
+//   mouse_reset    mouse driver reset: defaults for the current mode, the
+//                  pointer at the centre (320, 100 in driver units).
 //   mouse_status   mouse driver status: button mask (bit 0 left, 1 right,
 //                  2 middle), horizontal 0..639 and vertical 0..199 in 13h.
 //   dos_alloc      heap block of `size` bytes, or null when refused.
 //   dos_free       release a block from dos_alloc (null is ignored).
+//
+// The contract beyond the meanings:
+// - Showing. The programs never ask for a picture: whatever is written to
+//   video memory must come to be shown. A backend without hardware that
+//   scans video memory (sdl, web) has no thread of its own touching it;
+//   it pumps its input and shows the picture inside mouse_status, which
+//   every frame loop calls, at most once a display refresh.
+// - Input. A press is latched (windowmap.h, latchtype) so that a click
+//   that comes and goes between two button tests is still seen. The
+//   pointer is reported in driver units as a mode-13h driver does: x even.
+// - Blocking. Only bios_setmode and mouse_status may block. bios_setmode
+//   for as long as opening or closing the picture takes (a window, the
+//   page's canvas). mouse_status for at most one display refresh (about
+//   17 ms) when the program has nothing new to show and no input is
+//   unseen, so an idle program sleeps instead of spinning; and for as
+//   long as the host takes to come back (web: one animation frame). The
+//   other routines return at once.
+// - Ending. A backend may end the process from inside mouse_status when
+//   its user asks to quit and the program fails to leave (sdl: one second
+//   after a quit request reads as a held button); from bios_setmode when
+//   mode 13h cannot be shown at all. Nowhere else.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -23,8 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "platform.h"
-#include "vgapalette.h"
+#include "machine.h"
 #include "windowmap.h"
 
 namespace {
@@ -32,7 +31,6 @@ namespace {
 constexpr int PICW = 320;
 constexpr int PICH = 200;
 constexpr int PICSIZE = PICW * PICH;
-constexpr uint8_t GRAPHICS = 0x13;
 constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
 constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
 constexpr int DEFAULTHZ = 60;
@@ -50,8 +48,6 @@ struct windowtype {
 };
 
 struct pctype {
-    uint8_t mode = 3; // text, as the machine starts
-    uint8_t dac[256][3];
     uint32_t argb[256];
     uint8_t shown[PICSIZE];                 // video memory as last presented
     bool dirty;                             // present even if video memory is as shown
@@ -66,7 +62,7 @@ struct pctype {
     windowtype w;
 };
 
-uint8_t videomem[PICSIZE];
+uint8_t *const videomem = vga_memory();
 pctype pc;
 volatile std::sig_atomic_t signalled = 0;
 
@@ -374,38 +370,30 @@ void textservice(int64_t now)
 
 void bios_setmode(uint8_t mode)
 {
-    if (mode == GRAPHICS) {
+    if (mode == GRAPHICSMODE) {
         if (!pc.w.win && !openwindow()) {
             std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, SDL_GetError());
             finish(1);
         }
-        std::memset(videomem, 0, PICSIZE);
-        for (int i = 0; i < 256; i++)
-            vgapalette(static_cast<uint8_t>(i), pc.dac[i]);
-        widenpalette(pc.dac, pc.argb);
-        pc.dirty = true;
     } else {
         closewindow();
     }
-    pc.mode = mode;
+    if (machine_setmode(mode)) {
+        widenpalette(machine.dac, pc.argb);
+        pc.dirty = true;
+    }
 }
 
 uint8_t bios_getmode()
 {
-    return pc.mode;
+    return machine.mode;
 }
 
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
-    uint8_t *e = pc.dac[reg & 0xff];
-    dackeep(e, r, g, b);
-    widenpalette(pc.dac, pc.argb);
+    machine_setdac(reg, r, g, b);
+    widenpalette(machine.dac, pc.argb);
     pc.dirty = true;
-}
-
-uint8_t *vga_memory()
-{
-    return videomem;
 }
 
 void mouse_reset()
@@ -430,17 +418,7 @@ mousestate mouse_status()
         finish(0);
     const driverpos pos = trailread(&pc.trail, now);
     uint16_t buttons = pc.held | latchread(&pc.latch, now);
-    if (pc.quit && pc.mode == GRAPHICS)
+    if (pc.quit && machine.mode == GRAPHICSMODE)
         buttons |= 1;
     return {buttons, pos.x, pos.y};
-}
-
-void *dos_alloc(std::size_t size)
-{
-    return std::malloc(size ? size : 1);
-}
-
-void dos_free(void *block)
-{
-    std::free(block);
 }

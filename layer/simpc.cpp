@@ -5,15 +5,13 @@
 #include <cstring>
 #include <set>
 
-#include "vgapalette.h"
+#include "machine.h"
 
 namespace {
 
 constexpr long HOLDLIMIT = 1000000;
 
-struct machine {
-    uint8_t mode = 3;
-    uint8_t dac[256][3] = {};
+struct simtype {
     std::vector<mousestep> script;
     std::size_t step = 0;
     long stepreads = 0;
@@ -25,13 +23,10 @@ struct machine {
     std::vector<uint8_t> modes;
     std::vector<std::string> events;
     long reads = 0;
-    long allocs = 0; // requests made, refused ones included
-    long live = 0;
     std::set<long> refuse;
 };
 
-uint8_t videomem[64000];
-machine pc;
+simtype pc;
 
 void logevent(const char *fmt, long a = 0, long b = 0, long c = 0, long d = 0)
 {
@@ -59,18 +54,26 @@ mousestate scripted()
 
 void capture()
 {
-    if (pc.frames.empty() || std::memcmp(pc.frames.back().data(), videomem, sizeof videomem) != 0)
-        pc.frames.emplace_back(videomem, videomem + sizeof videomem);
+    const uint8_t *videomem = vga_memory();
+    if (pc.frames.empty() || std::memcmp(pc.frames.back().data(), videomem, 64000) != 0)
+        pc.frames.emplace_back(videomem, videomem + 64000);
+}
+
+bool refused(long nth, std::size_t size)
+{
+    if (!pc.refuse.count(nth))
+        return false;
+    logevent("refuse %ld", static_cast<long>(size));
+    return true;
 }
 
 } // namespace
 
 void sim_boot()
 {
-    pc = machine();
-    std::memset(videomem, 0, sizeof videomem);
-    for (int i = 0; i < 256; i++)
-        vgapalette(static_cast<uint8_t>(i), pc.dac[i]);
+    pc = simtype();
+    machine_boot();
+    machine.refuse = refused;
 }
 
 void sim_script(const mousestep *steps, std::size_t n)
@@ -121,45 +124,34 @@ long sim_reads()
 }
 const uint8_t *sim_dac(uint8_t reg)
 {
-    return pc.dac[reg];
+    return machine.dac[reg];
 }
 long sim_liveblocks()
 {
-    return pc.live;
+    return machine.live;
 }
 long sim_allocs()
 {
-    return pc.allocs;
+    return machine.allocs;
 }
 
 void bios_setmode(uint8_t mode)
 {
     logevent("setmode %ld", mode);
     pc.modes.push_back(mode);
-    pc.mode = mode;
-    if (mode == 0x13) {
-        std::memset(videomem, 0, sizeof videomem);
-        for (int i = 0; i < 256; i++)
-            vgapalette(static_cast<uint8_t>(i), pc.dac[i]);
-    }
+    machine_setmode(mode);
 }
 
 uint8_t bios_getmode()
 {
     logevent("getmode");
-    return pc.mode;
+    return machine.mode;
 }
 
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
-    uint8_t *e = pc.dac[reg & 0xff];
-    dackeep(e, r, g, b);
+    const uint8_t *e = machine_setdac(reg, r, g, b);
     logevent("dac %ld %ld %ld %ld", reg & 0xff, e[0], e[1], e[2]);
-}
-
-uint8_t *vga_memory()
-{
-    return videomem;
 }
 
 void mouse_reset()
@@ -175,25 +167,4 @@ mousestate mouse_status()
     if (pc.onread)
         pc.onread(read);
     return pc.source ? pc.source(read) : scripted();
-}
-
-void *dos_alloc(std::size_t size)
-{
-    if (pc.refuse.count(++pc.allocs)) {
-        logevent("refuse %ld", static_cast<long>(size));
-        return nullptr;
-    }
-    void *block = std::malloc(size ? size : 1);
-    if (!block)
-        return nullptr;
-    pc.live++;
-    return block;
-}
-
-void dos_free(void *block)
-{
-    if (!block)
-        return;
-    pc.live--;
-    std::free(block);
 }

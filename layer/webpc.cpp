@@ -8,8 +8,13 @@
 // reported as a mode-13h driver does: x even in 0..639, y in 0..199, from
 // the picture pixel under the pointer's pixel centre, clamped to the
 // picture's edge; the centre (320, 100) after a reset until the pointer
-// moves. A press is latched, so a click that comes and goes between two
-// reads is still seen.
+// moves. A press is latched as in the window (windowmap.h), so a click
+// that comes and goes between two reads is still seen. The pointer's place
+// and the canvas's factor follow the window's rules (pixel centres, clamped
+// to the edge; the smallest whole factor that covers the box) but are
+// worked out in the page's script, which alone knows the box's fractional
+// CSS edges and the device pixel ratio at the moment of each event; the
+// canvas is the 4:3 box itself, with no bars to map around.
 //
 // The programs poll in endless loops, and the page runs only while they
 // wait, so now and then a status read waits for the next animation frame
@@ -30,35 +35,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "machine.h"
 #include "vgapalette.h"
+#include "windowmap.h"
 
 namespace {
 
 constexpr int PIXELS = 320 * 200;
-constexpr uint8_t GRAPHICS = 0x13;
 // A run lasts at least this many status reads: enough for a program to act
 // on a pointer state (fintrail's step reads it up to five times).
 constexpr long FIRSTCHECK = 16;
 constexpr double MAXBUDGET = 4.0; // ms of running between two pictures
-// A latched press is seen by this many reads and milliseconds at least.
-constexpr long LATCHREADS = 8;
-constexpr double LATCHMS = 4.0;
 
-uint8_t videomem[PIXELS];
+uint8_t *const videomem = vga_memory();
 uint8_t shown[PIXELS]; // video memory as last presented
 uint32_t rgba[PIXELS]; // the picture handed to the page
 uint32_t colours[256]; // the DAC as canvas pixels
-uint8_t mode = 3;
 bool started = false;
 bool stale = true;  // mode or palette changed since the last picture
 bool dirty = false; // video memory differs from the last picture
 
 mousestate state = {0, 320, 100};
 uint16_t held = 0;
-uint16_t latch = 0;
-long latchreads = 0;
-double latchtime = 0;
+latchtype latch = {}; // as in the window: the same rule for the same hands
 
 long sincewait = 0;
 long nextcheck = FIRSTCHECK;
@@ -195,6 +194,11 @@ EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle), {
     return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21);
 });
 
+int64_t microseconds(double ms)
+{
+    return static_cast<int64_t>(ms * 1000);
+}
+
 uint32_t canvaspixel(const uint8_t rgb[3])
 {
     return widen6(rgb[0]) | widen6(rgb[1]) << 8 | widen6(rgb[2]) << 16 | 0xffu << 24;
@@ -224,14 +228,8 @@ void take(int got, double now)
     state.y = static_cast<int16_t>((got >> 10) & 255);
     held = static_cast<uint16_t>((got >> 18) & 7);
     const uint16_t pressed = static_cast<uint16_t>((got >> 21) & 7);
-    if (latch && latchreads >= LATCHREADS && now - latchtime >= LATCHMS)
-        latch = 0;
-    if (pressed) {
-        latch |= pressed;
-        latchreads = 0;
-        latchtime = now;
-    }
-    state.buttons = held | latch;
+    if (pressed)
+        latchpress(&latch, pressed, microseconds(now));
 }
 
 void wait()
@@ -256,7 +254,7 @@ void check()
     const double gap = now - lastcheck;
     lastcheck = now;
     if (!dirty)
-        dirty = mode == GRAPHICS && (stale || std::memcmp(videomem, shown, sizeof shown) != 0);
+        dirty = machine.mode == GRAPHICSMODE && (stale || std::memcmp(videomem, shown, sizeof shown) != 0);
     if (!dirty || now - resumed >= budget) {
         wait();
         return;
@@ -271,11 +269,8 @@ void check()
 
 void loadpalette()
 {
-    uint8_t rgb[3];
-    for (int i = 0; i < 256; i++) {
-        vgapalette(static_cast<uint8_t>(i), rgb);
-        colours[i] = canvaspixel(rgb);
-    }
+    for (int i = 0; i < 256; i++)
+        colours[i] = canvaspixel(machine.dac[i]);
 }
 
 } // namespace
@@ -283,11 +278,8 @@ void loadpalette()
 void bios_setmode(uint8_t m)
 {
     start();
-    mode = m;
-    if (m == GRAPHICS) {
-        std::memset(videomem, 0, sizeof videomem);
+    if (machine_setmode(m))
         loadpalette();
-    }
     stale = true;
     webmode(m);
 }
@@ -295,20 +287,13 @@ void bios_setmode(uint8_t m)
 uint8_t bios_getmode()
 {
     start();
-    return mode;
+    return machine.mode;
 }
 
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
-    uint8_t rgb[3];
-    dackeep(rgb, r, g, b);
-    colours[reg & 0xff] = canvaspixel(rgb);
+    colours[reg & 0xff] = canvaspixel(machine_setdac(reg, r, g, b));
     stale = true;
-}
-
-uint8_t *vga_memory()
-{
-    return videomem;
 }
 
 void mouse_reset()
@@ -324,16 +309,7 @@ mousestate mouse_status()
     start();
     if (++sincewait >= nextcheck)
         check();
-    latchreads++;
+    // The clock as last read: a latched press outlasts a run either way.
+    state.buttons = held | latchread(&latch, microseconds(lastcheck));
     return state;
-}
-
-void *dos_alloc(std::size_t size)
-{
-    return std::malloc(size ? size : 1);
-}
-
-void dos_free(void *block)
-{
-    std::free(block);
 }

@@ -16,7 +16,8 @@
 // Input and pacing rules (times in microseconds, any origin):
 //   latchtype             a press kept visible for LATCHREADS status reads
 //                         and LATCHTIME, so no click between two button
-//                         tests is lost: latchpress, latchread
+//                         tests is lost: latchpress, latchread (the window
+//                         and the web page alike)
 //   trailtype             pointer samples in arrival order; each is shown
 //                         for TRAILREADS status reads before the next, and
 //                         samples older than maxlag are skipped: trailpush,
