@@ -1,21 +1,38 @@
 // outfile.h - output files that appear whole or not at all.
 //
-// The tools write into a temporary file beside the destination and rename
-// it into place only when everything went well, so a failed run never
-// leaves a partial file behind (nor spoils one that was already there).
+// What happens to the output name:
+//   "-"                  standard output, written as it goes.
+//   a symbolic link      followed: its target is written, the link stays.
+//   no regular file      (a device, a FIFO) written straight through.
+//   a directory          refused with EISDIR, as is a name ending in '/'.
+//   a regular file, or none
+//                        the new content goes to a temporary file beside
+//                        it, renamed into place only when everything went
+//                        well, so a failed run leaves an existing file as
+//                        it was. An existing file's mode and owner are kept.
+//   a file with other hard links
+//                        the content is made in a temporary file first and
+//                        then copied into the file itself, so that all its
+//                        names keep showing the same file.
+// The temporary file is removed on every failure, at exit and on SIGINT,
+// SIGTERM and SIGHUP. One output file is open at a time.
 //
-//   outopen(&out, dest)   create the temporary file; false with errno set
-//   outcommit(&out)       flush, close and rename it to dest; false with
-//                         errno set when that fails (it is removed then)
-//   outdrop(&out)         close and remove it (nothing if none is open)
+//   outopen(&out, dest)   opens the output; false with errno set. out must
+//                         stay where it is until outcommit or outdrop
+//   outcommit(&out)       flushes, closes and puts the file in place; false
+//                         with errno set (the first write error's) on failure
+//   outdrop(&out)         closes and removes the temporary file
 #pragma once
 #include <cstdio>
 #include <string>
 
 struct outfile {
-    std::string dest;
-    std::string tmp;
-    std::FILE *fp = nullptr;
+    std::string target;      // the file written: the name with links followed
+    std::string tmp;         // the temporary file, empty when writing through
+    std::FILE *fp = nullptr; // where the content goes
+    int fd = -1;
+    int err = 0;           // the first write error
+    bool copyback = false; // hard-linked: copied into target at commit
 };
 
 bool outopen(outfile *out, const char *dest);
