@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <png.h>
+#include <sys/stat.h>
 
 #include "outfile.h"
 #include "vgapalette.h"
@@ -179,12 +180,12 @@ bool scanpic(const char *path, picture *pic, std::string *err)
         *err = fault(path, std::strerror(errno));
         return false;
     }
-    std::vector<uint8_t> bytes(PICBYTES);
+    // A regular file's size is known without reading past the picture; any
+    // other source is read one byte beyond the largest picture at most.
+    struct stat st;
+    const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+    std::vector<uint8_t> bytes(PICBYTES + 1);
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), fp);
-    long size = static_cast<long>(got);
-    uint8_t rest[4096];
-    for (std::size_t n; (n = std::fread(rest, 1, sizeof rest, fp)) > 0;)
-        size += static_cast<long>(n);
     const bool failed = std::ferror(fp);
     const int e = errno;
     std::fclose(fp);
@@ -192,6 +193,12 @@ bool scanpic(const char *path, picture *pic, std::string *err)
         *err = fault(path, std::strerror(e));
         return false;
     }
+    if (!regular && got > PICBYTES) {
+        *err = fault(path, "more than 65027 bytes, longer than any picture file");
+        return false;
+    }
+    const long size =
+        regular && st.st_size > static_cast<long>(got) ? static_cast<long>(st.st_size) : static_cast<long>(got);
     *pic = picture();
     pic->filesize = size;
     if (size < 2) {

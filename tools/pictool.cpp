@@ -2,6 +2,7 @@
 // picture files.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace {
 const char usage[] = "usage: pictool topic IN.png OUT.pic\n"
                      "       pictool topng [--opaque] IN.pic OUT.png\n"
                      "       pictool info IN.pic\n"
-                     "       pictool --help\n";
+                     "       pictool --help | --version\n";
 
 const char help[] = "\n"
                     "topic   turns a PNG into a picture file: every pixel becomes the nearest\n"
@@ -22,7 +23,10 @@ const char help[] = "\n"
                     "topng   writes a picture file as a PNG through the default palette,\n"
                     "        colour 0 transparent (or black with --opaque).\n"
                     "info    prints the width, the height, the colours used and whether the\n"
-                    "        file is well formed; the status is 1 when it is not.\n";
+                    "        file is well formed; the status is 1 when it is not.\n"
+                    "OUT may be - for standard output. A link is followed, a device or FIFO\n"
+                    "written as it is; a file appears whole or not at all and keeps its mode,\n"
+                    "owner and hard links.\n";
 
 int fail(const std::string &msg)
 {
@@ -99,12 +103,14 @@ int info(const char *in)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("%s%s", usage, help);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("pictool %s\n", TRAILS_VERSION);
         return 0;
     }
     if (argc < 2)
@@ -121,4 +127,16 @@ int main(int argc, char **argv)
     if (!std::strcmp(cmd, "topic") || !std::strcmp(cmd, "topng") || !std::strcmp(cmd, "info"))
         return badargs("wrong arguments");
     return badargs((std::string("unknown command '") + cmd + "'").c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "pictool: out of memory\n");
+        return 1;
+    }
 }

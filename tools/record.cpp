@@ -1,7 +1,6 @@
 #include "record.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gif_lib.h>
@@ -23,7 +22,6 @@ namespace {
 constexpr long FIRSTTEST = 3;
 // Reads the programs may make after the click (the wait for the release).
 constexpr long ENDREADS = 1000;
-constexpr double PI = 3.14159265358979323846;
 
 #ifdef TRAILREC_BEADTRAIL
 // beadtrail: button test, mousex, mousey.
@@ -294,70 +292,6 @@ std::string prognames()
     for (const trailprog &p : progs)
         names += (names.empty() ? "" : "|") + std::string(p.name);
     return names;
-}
-
-bool shapepath(const char *name, long n, std::vector<pathpoint> *path)
-{
-    const bool circle = !std::strcmp(name, "circle");
-    if (!circle && std::strcmp(name, "figure8") != 0)
-        return false;
-    path->clear();
-    for (long k = 0; k < n; k++) {
-        const double t = 2 * PI * static_cast<double>(k) / static_cast<double>(n);
-        // Screen pixels are 1.2 times as tall as wide: 84 across and 70 down
-        // look alike.
-        const double x = circle ? 160 + 84 * std::sin(t) : 160 + 120 * std::sin(t);
-        const double y = circle ? 100 - 70 * std::cos(t) : 100 + 60 * std::sin(2 * t);
-        path->push_back({static_cast<int16_t>(std::lround(x)), static_cast<int16_t>(std::lround(y)), 0});
-    }
-    return true;
-}
-
-bool readpath(const char *file, std::vector<pathpoint> *path, std::string *err)
-{
-    std::FILE *fp = std::fopen(file, "r");
-    if (!fp) {
-        *err = std::string(file) + ": " + std::strerror(errno);
-        return false;
-    }
-    path->clear();
-    char line[256];
-    long number = 0;
-    bool ok = true;
-    while (ok && std::fgets(line, sizeof line, fp)) {
-        number++;
-        line[std::strcspn(line, "#\r\n")] = 0;
-        long v[3] = {0, 0, 0};
-        int got = 0;
-        char *p = line;
-        for (char *end; got < 3; got++, p = end) {
-            errno = 0;
-            v[got] = std::strtol(p, &end, 10);
-            if (end == p || errno)
-                break;
-        }
-        while (*p == ' ' || *p == '\t')
-            p++;
-        if (got == 0 && *p == 0)
-            continue;
-        ok = got >= 2 && *p == 0 && v[0] >= 0 && v[0] < SCREENW && v[1] >= 0 && v[1] < SCREENH && v[2] >= 0 &&
-             v[2] <= 0xffff;
-        if (ok)
-            path->push_back({static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<uint16_t>(v[2])});
-        else
-            *err = std::string(file) + ":" + std::to_string(number) +
-                   ": expected \"x y [buttons]\" with x 0..319, y 0..199";
-    }
-    if (ok && std::ferror(fp)) {
-        ok = false;
-        *err = std::string(file) + ": " + std::strerror(errno);
-    }
-    std::fclose(fp);
-    if (ok && path->empty()) {
-        ok = false;
-        *err = std::string(file) + ": no samples";
-    }
-    return ok;
 }
 
 bool record(const recording &rec, const char *out, long *made, std::string *err)

@@ -1,19 +1,14 @@
 // record.h - animated GIFs of the programs, run on the simulated PC.
 //
-// A path is a list of pointer samples in screen pixels (x 0..319, y 0..199)
-// with a button mask. The program sees one sample a frame: its button test
-// and the position reads of that frame all answer the same sample. A sample
-// with a button down is a click, which ends the program before that frame.
+// The program sees one sample of the path (trailpath.h) a frame: its button
+// test and the position reads of that frame all answer the same sample. A
+// click ends the program before that frame.
 // After the last frame the recorder clicks and lets go, so the program ends
 // as a user would end it.
 //
 //   findprog(name)                beadtrail or fintrail (null if unknown):
 //                                 the program and how many status reads one
 //                                 of its frames makes
-//   shapepath(name, n, &path)     "circle" or "figure8" as one loop of n
-//                                 samples; false for another name
-//   readpath(file, &path, &err)   lines "x y [buttons]"; blank lines and
-//                                 text after '#' are skipped
 //   record(rec, out, &made, &err) runs the program along the path and writes
 //                                 the frames it shows to out as a looping GIF
 //                                 through the simulated PC's palette, rows
@@ -25,11 +20,7 @@
 #include <string>
 #include <vector>
 
-struct pathpoint {
-    int16_t x;
-    int16_t y;
-    uint16_t buttons;
-};
+#include "trailpath.h"
 
 struct trailprog {
     const char *name;
@@ -51,6 +42,4 @@ struct recording {
 
 const trailprog *findprog(const char *name);
 std::string prognames(); // "beadtrail|fintrail", as built
-bool shapepath(const char *name, long n, std::vector<pathpoint> *path);
-bool readpath(const char *file, std::vector<pathpoint> *path, std::string *err);
 bool record(const recording &rec, const char *out, long *made, std::string *err);

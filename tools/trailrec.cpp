@@ -1,9 +1,13 @@
 // trailrec - records beadtrail or fintrail as an animated GIF, run on the
 // simulated PC along a pointer path.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <string>
+#include <unistd.h>
 
 #include "record.h"
 
@@ -14,7 +18,7 @@ void printusage(std::FILE *to)
     std::fprintf(to,
                  "usage: trailrec %s [--path circle|figure8|FILE] [--frames N] -o OUT.gif\n"
                  "                [--scale K] [--skip N] [--delay CS]\n"
-                 "       trailrec --help\n",
+                 "       trailrec --help | --version\n",
                  prognames().c_str());
 }
 
@@ -25,13 +29,18 @@ const char help[] = "\n"
                     "  --path    circle or figure8 (one loop in N frames; the default is\n"
                     "            circle), or a file of lines \"x y [buttons]\" in screen pixels\n"
                     "            (x 0..319, y 0..199); its last sample holds, and a sample\n"
-                    "            with a button down ends the recording. Name a file called\n"
-                    "            circle as ./circle.\n"
-                    "  --frames  frames to record (default: 64 for a shape, the file's samples)\n"
+                    "            with a button down ends the recording. Blank lines and\n"
+                    "            everything from a '#' to the end of its line are skipped.\n"
+                    "            Name a file called circle as ./circle.\n"
+                    "  --frames  frames to record, at most 100000 (default: 64 for a shape,\n"
+                    "            the file's samples before its first click)\n"
                     "  --skip    frames to run first without recording (with a shape, a loop\n"
                     "            or two let the chain settle, so that the GIF loops smoothly)\n"
                     "  --scale   1 to 8 (default 1)\n"
                     "  --delay   hundredths of a second a frame (default 4)\n"
+                    "  -o        the GIF, - for standard output. A link is followed, a device\n"
+                    "            or FIFO written as it is; a file appears whole or not at all\n"
+                    "            and keeps its mode, owner and hard links.\n"
                     "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
                     "folder first, so a recording can show pictures of your own.\n";
 
@@ -50,13 +59,25 @@ long number(const char *s, long lo, long hi)
     return end != s && *end == 0 && v >= lo && v <= hi ? v : -1;
 }
 
-} // namespace
+// The frames a file path gives: its samples before the first click, less
+// those skipped, at least one.
+long fileframes(const std::vector<pathpoint> &path, long skip)
+{
+    long n = 0;
+    while (n < static_cast<long>(path.size()) && !path[static_cast<std::size_t>(n)].buttons)
+        n++;
+    return n - skip > 1 ? n - skip : 1;
+}
 
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         printusage(stdout);
         std::printf("%s", help);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("trailrec %s\n", TRAILS_VERSION);
         return 0;
     }
     if (argc < 2)
@@ -73,40 +94,38 @@ int main(int argc, char **argv)
         long *value;
         long lo, hi;
     } numbers[] = {
-        {"--frames", &frames, 1, 100000},
+        {"--frames", &frames, 1, MAXFRAMES},
         {"--skip", &skip, 0, 1000000},
         {"--scale", &scale, 1, 8},
         {"--delay", &delay, 1, 65535},
     };
     for (int i = 2; i < argc; i += 2) {
         const std::string opt = argv[i];
+        const auto *num =
+            std::find_if(std::begin(numbers), std::end(numbers), [&opt](const auto &n) { return opt == n.name; });
+        if (opt != "--path" && opt != "-o" && num == std::end(numbers))
+            return badargs("unknown option '" + opt + "'");
         if (i + 1 >= argc)
             return badargs(opt + " needs a value");
         const char *val = argv[i + 1];
-        bool known = opt == "--path" || opt == "-o";
         if (opt == "--path")
             path = val;
-        if (opt == "-o")
+        else if (opt == "-o")
             out = val;
-        for (const auto &n : numbers) {
-            if (opt != n.name)
-                continue;
-            known = true;
-            if ((*n.value = number(val, n.lo, n.hi)) < 0)
-                return badargs(opt + " takes " + std::to_string(n.lo) + " to " + std::to_string(n.hi));
-        }
-        if (!known)
-            return badargs("unknown option '" + opt + "'");
+        else if ((*num->value = number(val, num->lo, num->hi)) < 0)
+            return badargs(opt + " takes " + std::to_string(num->lo) + " to " + std::to_string(num->hi));
     }
     if (!out)
         return badargs("no output file: -o OUT.gif");
     std::string err;
     rec.cyclic = shapepath(path, frames ? frames : 64, &rec.path);
     if (!rec.cyclic && !readpath(path, &rec.path, &err)) {
+        if (access(path, F_OK) != 0)
+            err += " (the built-in paths are " + shapenames() + ")";
         std::fprintf(stderr, "trailrec: %s\n", err.c_str());
         return 1;
     }
-    rec.frames = frames ? frames : static_cast<long>(rec.path.size());
+    rec.frames = frames ? frames : rec.cyclic ? static_cast<long>(rec.path.size()) : fileframes(rec.path, skip);
     rec.skip = skip;
     rec.scale = static_cast<int>(scale);
     rec.delay = static_cast<int>(delay);
@@ -115,7 +134,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "trailrec: %s\n", err.c_str());
         return 1;
     }
-    if (made < rec.frames)
+    // Only a count the user asked for can be cut short by the path.
+    if (frames && made < rec.frames)
         std::fprintf(stderr, "trailrec: the path clicks after %ld of %ld frames\n", made, rec.frames);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "trailrec: out of memory\n");
+        return 1;
+    }
 }

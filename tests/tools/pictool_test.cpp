@@ -203,6 +203,8 @@ TEST_F(pictool, arguments)
 {
     EXPECT_EQ(tool(PICTOOL " --help"), 0);
     EXPECT_NE(out.find("pictool topic IN.png OUT.pic"), std::string::npos);
+    EXPECT_EQ(tool(PICTOOL " --version"), 0);
+    EXPECT_EQ(out.find("pictool "), 0u) << out;
     for (const char *args : {"", "frob a b", "topic a.png", "topng --clear a.pic b.png", "info a b"}) {
         EXPECT_EQ(tool(std::string(PICTOOL " ") + args), 2) << args;
         EXPECT_NE(err.find("usage:"), std::string::npos) << args;
@@ -244,6 +246,17 @@ TEST_F(pictool, scanandinfo)
     spill("long.pic", {1, 1, 9, 9});
     EXPECT_EQ(tool(PICTOOL " topng long.pic out.png && " PICTOOL " topic out.png back.pic"), 0);
     EXPECT_EQ(slurp("back.pic"), (std::vector<uint8_t>{1, 1, 9}));
+}
+
+// Sources without end stop at the largest picture, with one line.
+TEST_F(pictool, endlessinput)
+{
+    for (const char *cmd : {"info /dev/zero", "info /dev/urandom", "topng /dev/zero z.png"}) {
+        EXPECT_EQ(tool(std::string(PICTOOL " ") + cmd), 1) << cmd;
+        EXPECT_NE(err.find("longer than any picture file"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+    EXPECT_FALSE(exists("z.png"));
 }
 
 TEST_F(pictool, shippedpicturesroundtrip)

@@ -352,13 +352,27 @@ TEST(paths, shapesstayonthescreen)
 
 TEST_F(trailrec, pathfiles)
 {
+    std::string many;
+    for (long k = 0; k <= MAXFRAMES; k++)
+        many += "1 2\n";
     const struct {
-        const char *text;
+        std::string text;
         std::vector<pathpoint> path; // empty: refused
         const char *says;
     } cases[] = {
         {"10 20\n319 199 1\n", {{10, 20, 0}, {319, 199, 1}}, ""},
         {"# a comment\n\n  5 6 # there\r\n0 0 0\n", {{5, 6, 0}, {0, 0, 0}}, ""},
+        {"7 8", {{7, 8, 0}}, ""},
+        // Long lines are read whole.
+        {"# " + std::string(253, 'x') + " 77 88\n5 6\n", {{5, 6, 0}}, ""},
+        {"#" + std::string(300, 'c') + "\n5 6\n", {{5, 6, 0}}, ""},
+        {std::string(253, ' ') + "5 6\n" + std::string(1000, '\t') + "7 8 1" + std::string(1000, ' ') + "\n",
+         {{5, 6, 0}, {7, 8, 1}},
+         ""},
+        {"5 6\n1 2 " + std::string(100, '0') + "\n", {}, ":2:"},
+        {"5 6\n" + std::string(1000, '\0') + "\n", {}, ":2:"},
+        {std::string("1 2\0 3\n", 7), {}, ":1:"},
+        {many, {}, ":100001: more than 100000 samples"},
         {"1 2\n320 0\n", {}, ":2:"},
         {"1 2\n3\n", {}, ":2:"},
         {"1 -1\n", {}, ":1:"},
@@ -373,13 +387,13 @@ TEST_F(trailrec, pathfiles)
         std::vector<pathpoint> path;
         std::string err;
         const bool ok = readpath(file("p.txt").c_str(), &path, &err);
-        EXPECT_EQ(ok, !c.path.empty()) << c.text;
+        EXPECT_EQ(ok, !c.path.empty()) << c.text.substr(0, 80);
         if (ok) {
-            ASSERT_EQ(path.size(), c.path.size()) << c.text;
+            ASSERT_EQ(path.size(), c.path.size()) << c.text.substr(0, 80);
             for (std::size_t i = 0; i < path.size(); i++)
                 EXPECT_TRUE(path[i].x == c.path[i].x && path[i].y == c.path[i].y &&
                             path[i].buttons == c.path[i].buttons)
-                    << c.text;
+                    << c.text.substr(0, 80);
         } else {
             EXPECT_NE(err.find(c.says), std::string::npos) << err;
         }
@@ -402,11 +416,21 @@ TEST_F(trailrec, commandline)
         "fintrail --scale 9 -o x.gif",
         "fintrail --frames 5x -o x.gif",
         "fintrail --loud 1 -o x.gif",
+        "fintrail -x",
     };
     for (const char *args : bad) {
         EXPECT_EQ(tool(std::string(TRAILREC " ") + args), 2) << args;
         EXPECT_NE(err.find("usage:"), std::string::npos) << args;
     }
+    EXPECT_EQ(tool(TRAILREC " fintrail -x"), 2);
+    EXPECT_EQ(err.find("trailrec: unknown option '-x'\n"), 0u) << err;
+    EXPECT_EQ(tool(TRAILREC " --version"), 0);
+    EXPECT_EQ(out.find("trailrec "), 0u) << out;
+    // Endless input stops at the first line that is no sample.
+    EXPECT_EQ(tool(TRAILREC " fintrail --path /dev/zero -o x.gif"), 1);
+    EXPECT_EQ(err, "trailrec: /dev/zero:1: expected \"x y [buttons]\" with x 0..319, y 0..199\n");
+    EXPECT_EQ(tool(TRAILREC " fintrail --path circel -o x.gif"), 1);
+    EXPECT_EQ(err, "trailrec: circel: No such file or directory (the built-in paths are circle and figure8)\n");
     spill("bad.txt", {'1', ' ', '2', ' ', 'x', '\n'});
     EXPECT_EQ(tool(TRAILREC " fintrail --path bad.txt -o x.gif"), 1);
     EXPECT_NE(err.find("bad.txt:1:"), std::string::npos) << err;
@@ -417,6 +441,12 @@ TEST_F(trailrec, commandline)
     spill("p.txt", {'5', ' ', '5', '\n', '9', ' ', '9', '\n', '9', ' ', '9', ' ', '1', '\n'});
     EXPECT_EQ(tool(TRAILREC " fintrail --path p.txt --frames 5 -o p.gif"), 0) << err;
     EXPECT_NE(err.find("clicks after 2 of 5"), std::string::npos) << err;
+    // Without --frames, a file's frames are its samples before the click.
+    EXPECT_EQ(tool("(" TRAILREC " fintrail --path p.txt -o - >p.gif)"), 0) << err;
+    EXPECT_EQ(err, "");
+    movie p;
+    ASSERT_TRUE(readmovie(file("p.gif"), &p));
+    EXPECT_EQ(p.frames.size(), 2u);
     EXPECT_EQ(tool(TRAILREC " fintrail --path figure8 --frames 6 --scale 3 --delay 9 -o f.gif"), 0) << err;
     movie m;
     ASSERT_TRUE(readmovie(file("f.gif"), &m));
