@@ -17,7 +17,12 @@ uint8_t *mcgamem = vga_memory();
 
 namespace {
 
-constexpr std::size_t PATHMAX = 4096;
+// The longest path looked at; a build for a system of short paths sets
+// its own.
+#ifndef BEADTRAIL_PATHMAX
+#define BEADTRAIL_PATHMAX 4096
+#endif
+constexpr std::size_t PATHMAX = BEADTRAIL_PATHMAX;
 
 // A chain coordinate as a screen coordinate: cut toward zero.
 int16_t trunc16(float v)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(TRAILS_NO_SIMD)
 #include <immintrin.h>
 #define ROWS4 1
 #endif
