@@ -8,7 +8,9 @@
 //   sdl   sdlpc.cpp   a real window with mouse input, through SDL2
 //   web   webpc.cpp   a canvas in a web page (emscripten)
 //   dos   dospc.cpp   a real PC: the BIOS, mode 13h video memory and the
-//                     mouse driver themselves
+//                     mouse driver themselves (built with dos/toolchain.cmake).
+//                     It polls as a real PC does, with no latch, and it ends
+//                     the run before main when there is no mouse driver.
 // templatepc.cpp is the pattern of a new one. The emulating backends (sim,
 // sdl, web) keep the PC's state in machine.h, which defines vga_memory,
 // dos_alloc and dos_free for them.
