@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "erase.h"
+#include "fintrail.h"
 
 namespace {
 
@@ -95,18 +96,16 @@ std::vector<pointtype> makepath(uint32_t seed)
 std::vector<fintype> makefins(double linklen)
 {
     const std::vector<pointtype> path = makepath(1);
-    double x[NFINS + 1], y[NFINS + 1];
+    float x[NFINS + 1], y[NFINS + 1];
     for (int n = 0; n <= NFINS; n++) {
-        x[n] = path[0].x + n * linklen;
+        x[n] = static_cast<float>(path[0].x + n * linklen);
         y[n] = path[0].y;
     }
-    // Fin of link n: a base across point n as long as the link, its tip
-    // eight link lengths behind.
     auto fin = [&](int n, uint8_t colour) {
-        const double px = x[n], py = y[n], qx = x[n - 1], qy = y[n - 1];
-        return fintype{{trunc16(px + (qy - py) / 2), trunc16(px - (qy - py) / 2), trunc16(px + (px - qx) * 8)},
-                       {trunc16(py - (qx - px) / 2), trunc16(py + (qx - px) / 2), trunc16(py + (py - qy) * 8)},
-                       colour};
+        fintype f;
+        finshape(x, y, static_cast<int16_t>(n), f.x, f.y);
+        f.colour = colour;
+        return f;
     };
     std::vector<fintype> fins;
     fins.reserve(NFRAMES * NFINSTEP);
@@ -120,8 +119,8 @@ std::vector<fintype> makefins(double linklen)
         for (int n = 1; n <= NFINS; n++) {
             const double d = std::hypot(x[n] - x[n - 1], y[n] - y[n - 1]);
             if (d >= 1) {
-                x[n] = x[n - 1] + (x[n] - x[n - 1]) * linklen / d;
-                y[n] = y[n - 1] + (y[n] - y[n - 1]) * linklen / d;
+                x[n] = static_cast<float>(x[n - 1] + (x[n] - x[n - 1]) * linklen / d);
+                y[n] = static_cast<float>(y[n - 1] + (y[n] - y[n - 1]) * linklen / d);
             }
         }
         if (i < NFRAMES)

@@ -15,7 +15,8 @@
 //   makefins(linklen)    NFRAMES x NFINSTEP triangles of a fin chain of 31
 //                        links linklen pixels apart trailing makepath(1):
 //                        per link the old fin in colour 0, then the new one
-//                        in colour 31 + link (the real chain has linklen 4)
+//                        in colour 31 + link (the real chain has linklen 4),
+//                        each shaped as the program shapes its fins
 //   screenbuffer(n)      drawing target n (0..3) of 64000 bytes, 64-byte
 //                        aligned, kept for the whole run
 //   tilescreen(target, tile)

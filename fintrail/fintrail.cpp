@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t numpoints = 32;
 constexpr int16_t chunksize = 4;
 
 // Toward zero. A vertex past the 16-bit range (only pointer positions far
@@ -27,18 +26,10 @@ int32_t squared(double s)
     return s < 2147483648.0 ? static_cast<int32_t>(s) : INT32_MAX;
 }
 
-// The fin of link n: a base as long as the link, across point n, and a tip
-// eight link lengths behind it, away from point n - 1.
 void drawfin(const float *x, const float *y, int16_t n, uint8_t colour)
 {
-    const double px = x[n], py = y[n], qx = x[n - 1], qy = y[n - 1];
-    int16_t drawx[4], drawy[4];
-    drawx[0] = trunc16(px + (qy - py) / 2.0);
-    drawy[0] = trunc16(py - (qx - px) / 2.0);
-    drawx[1] = trunc16(px - (qy - py) / 2.0);
-    drawy[1] = trunc16(py + (qx - px) / 2.0);
-    drawx[2] = trunc16(px + (px - qx) * 8.0);
-    drawy[2] = trunc16(py + (py - qy) * 8.0);
+    int16_t drawx[3], drawy[3];
+    finshape(x, y, n, drawx, drawy);
     polygon(drawx, drawy, 3, colour, 0);
 }
 
@@ -46,24 +37,12 @@ void step(float *x, float *y, float *oldx, float *oldy)
 {
     if (mousex() == x[0] && mousey() == y[0])
         return;
-    oldx[0] = x[0];
-    oldy[0] = y[0];
+    std::copy(x, x + FINPOINTS, oldx);
+    std::copy(y, y + FINPOINTS, oldy);
     x[0] = mousex();
     y[0] = mousey();
-    for (int16_t n = 1; n < numpoints; n++) {
-        const double dx = static_cast<double>(x[n]) - x[n - 1];
-        const double dy = static_cast<double>(y[n]) - y[n - 1];
-        const int32_t k = squared(dx * dx + dy * dy);
-        const float dist = static_cast<float>(std::sqrt(static_cast<double>(k)));
-        oldx[n] = x[n];
-        oldy[n] = y[n];
-        if (dist == 0)
-            continue;
-        const float slope = static_cast<float>(chunksize / static_cast<double>(dist));
-        x[n] = static_cast<float>(x[n - 1] - static_cast<double>(slope) * (static_cast<double>(x[n - 1]) - x[n]));
-        y[n] = static_cast<float>(y[n - 1] - static_cast<double>(slope) * (static_cast<double>(y[n - 1]) - y[n]));
-    }
-    for (int16_t n = 1; n < numpoints; n++) {
+    finfollow(x, y);
+    for (int16_t n = 1; n < FINPOINTS; n++) {
         drawfin(oldx, oldy, n, 0);
         drawfin(x, y, n, static_cast<uint8_t>(n + 31));
     }
@@ -71,9 +50,44 @@ void step(float *x, float *y, float *oldx, float *oldy)
 
 } // namespace
 
+void finplace(float *x, float *y, int16_t a, int16_t b)
+{
+    const double root = std::sqrt(static_cast<double>(chunksize * chunksize / 2));
+    for (int16_t n = 0; n < FINPOINTS; n++) {
+        x[n] = static_cast<float>(n * root + a);
+        y[n] = static_cast<float>(n * root + b);
+    }
+}
+
+void finfollow(float *x, float *y)
+{
+    for (int16_t n = 1; n < FINPOINTS; n++) {
+        const double dx = static_cast<double>(x[n]) - x[n - 1];
+        const double dy = static_cast<double>(y[n]) - y[n - 1];
+        const int32_t k = squared(dx * dx + dy * dy);
+        const float dist = static_cast<float>(std::sqrt(static_cast<double>(k)));
+        if (dist == 0)
+            continue;
+        const float slope = static_cast<float>(chunksize / static_cast<double>(dist));
+        x[n] = static_cast<float>(x[n - 1] - static_cast<double>(slope) * (static_cast<double>(x[n - 1]) - x[n]));
+        y[n] = static_cast<float>(y[n - 1] - static_cast<double>(slope) * (static_cast<double>(y[n - 1]) - y[n]));
+    }
+}
+
+void finshape(const float *x, const float *y, int16_t n, int16_t *fx, int16_t *fy)
+{
+    const double px = x[n], py = y[n], qx = x[n - 1], qy = y[n - 1];
+    fx[0] = trunc16(px + (qy - py) / 2.0);
+    fy[0] = trunc16(py - (qx - px) / 2.0);
+    fx[1] = trunc16(px - (qy - py) / 2.0);
+    fy[1] = trunc16(py + (qx - px) / 2.0);
+    fx[2] = trunc16(px + (px - qx) * 8.0);
+    fy[2] = trunc16(py + (py - qy) * 8.0);
+}
+
 void fintrailmain()
 {
-    const std::size_t bytes = numpoints * sizeof(float);
+    const std::size_t bytes = FINPOINTS * sizeof(float);
     auto *x = static_cast<float *>(dos_alloc(bytes));
     auto *y = static_cast<float *>(dos_alloc(bytes));
     auto *oldx = static_cast<float *>(dos_alloc(bytes));
@@ -84,12 +98,8 @@ void fintrailmain()
         initmouse();
         const int16_t a = mousex();
         const int16_t b = mousey();
-        const double root = std::sqrt(static_cast<double>(chunksize * chunksize / 2));
-        for (int16_t n = 0; n < numpoints; n++) {
-            x[n] = static_cast<float>(n * root + a);
-            y[n] = static_cast<float>(n * root + b);
-        }
-        for (int16_t n = 1; n < numpoints; n++)
+        finplace(x, y, a, b);
+        for (int16_t n = 1; n < FINPOINTS; n++)
             drawfin(x, y, n, static_cast<uint8_t>(n + 31));
         while (buttonpressed())
             ;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "drawref.h"
+
 namespace {
 
 // trunc toward zero; out of the int32 range saturates, NaN is 0.
@@ -94,23 +96,7 @@ void refrotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffse
             long long roty = shr8(deltax * SINE2 + deltay * COSINE2) + yoffset;
             if (rotx < 0 || rotx >= xsize || roty < 0 || roty >= ysize)
                 continue;
-            uint8_t c = pic[2 + roty * xsize + rotx];
-            uint8_t &d = vmem[y * 320 + x];
-            switch (mode) {
-            case 0: d = c; break;
-            case 1: d = d ^ c; break;
-            case 2: d = d | c; break;
-            case 3: d = d & c; break;
-            case 4:
-                if (c != 0)
-                    d = c;
-                break;
-            case 5:
-                if (d == 0)
-                    d = c;
-                break;
-            case 6: d = static_cast<uint8_t>((d + c) % 256); break;
-            }
+            refpixel(vmem, static_cast<long>(x), static_cast<long>(y), pic[2 + roty * xsize + rotx], mode);
         }
     }
 }
@@ -145,4 +131,12 @@ void referase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, i
             vmem[y * 320 + x] = pic[2 + cy * w + cx];
         }
     }
+}
+
+void refbeadscreen(const segmenttype *segment, const Picture *segpic, const Picture *backg)
+{
+    referase(0, 0, 319, 199, 0, 0, backg);
+    for (int n = numsegments - 1; n >= 1; n--)
+        refrotput(static_cast<int16_t>(reftrunc(segment[n].x)), static_cast<int16_t>(reftrunc(segment[n].y)),
+                  segpic[0] >> 1, segpic[1] >> 1, segment[n].ang, 1.0f, segpic, 4);
 }

@@ -71,10 +71,7 @@ bytes lastframe(const bytes &bead, const bytes &backg)
     bytes screen(SCREENSIZE);
     uint8_t *const target = vmem;
     vmem = screen.data();
-    referase(0, 0, 319, 199, 0, 0, backg.data());
-    for (int n = numsegments - 1; n >= 1; n--)
-        refrotput(static_cast<int16_t>(std::trunc(segment[n].x)), static_cast<int16_t>(std::trunc(segment[n].y)),
-                  bead[0] >> 1, bead[1] >> 1, segment[n].ang, 1.0f, bead.data(), 4);
+    refbeadscreen(segment, bead.data(), backg.data());
     vmem = target;
     return screen;
 }
@@ -167,12 +164,10 @@ TEST(fintrailspans, refusedspantableleavesonefinout)
     bytes alone(SCREENSIZE);
     uint8_t *const target = vmem;
     vmem = alone.data();
-    const double root = std::sqrt(8.0);
-    const float px = static_cast<float>(root + 160), py = static_cast<float>(root + 100);
-    const int16_t x[3] = {static_cast<int16_t>(px + (100 - py) / 2.0), static_cast<int16_t>(px - (100 - py) / 2.0),
-                          static_cast<int16_t>(px + (px - 160) * 8.0)};
-    const int16_t y[3] = {static_cast<int16_t>(py - (160 - px) / 2.0), static_cast<int16_t>(py + (160 - px) / 2.0),
-                          static_cast<int16_t>(py + (py - 100) * 8.0)};
+    float px[FINPOINTS], py[FINPOINTS];
+    finplace(px, py, 160, 100);
+    int16_t x[3], y[3];
+    finshape(px, py, 1, x, y);
     polygon(x, y, 3, 32, 0);
     vmem = target;
     // What differs is link 1's colour, now 0, and only inside its fin.

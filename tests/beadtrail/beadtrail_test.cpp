@@ -24,6 +24,7 @@
 #include "chain.h"
 #include "screen.h"
 #include "simpc.h"
+#include "spriteref.h"
 #include "tempdirtest.h"
 
 namespace fs = std::filesystem;
@@ -71,42 +72,9 @@ bytes readfile(const fs::path &path)
 
 // ---- the expected screen -------------------------------------------------
 
-int floor256(int64_t v)
-{
-    return static_cast<int>(v >= 0 ? v / 256 : -((-v + 255) / 256));
-}
-
 int clampto(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
-}
-
-// The picture drawn upright at angle 0, centred on its middle pixel at
-// (cx, cy), turned clockwise by ang, colour 0 transparent: the rectangle of
-// the four turned outer corners is scanned and every screen pixel in it is
-// turned back into the picture.
-void drawlink(bytes &screen, const bytes &pic, int cx, int cy, float ang)
-{
-    const int w = pic[0], h = pic[1], xo = w / 2, yo = h / 2;
-    const auto fix = [](double v) { return static_cast<int64_t>(v); };
-    const int64_t s = fix(std::sin(static_cast<double>(ang)) * 256), c = fix(std::cos(static_cast<double>(ang)) * 256);
-    const int64_t sb = fix(std::sin(-static_cast<double>(ang)) * 256);
-    const int64_t cb = fix(std::cos(-static_cast<double>(ang)) * 256);
-    int minx = 1 << 30, maxx = -(1 << 30), miny = 1 << 30, maxy = -(1 << 30);
-    for (const point &corner : {point(-xo, -yo), point(w - xo, -yo), point(-xo, h - yo), point(w - xo, h - yo)}) {
-        const int X = floor256(corner.first * c - corner.second * s) + cx;
-        const int Y = floor256(corner.first * s + corner.second * c) + cy;
-        minx = std::min(minx, X), maxx = std::max(maxx, X);
-        miny = std::min(miny, Y), maxy = std::max(maxy, Y);
-    }
-    for (int y = clampto(miny, 0, 199); y <= clampto(maxy, 0, 199); y++) {
-        for (int x = clampto(minx, 0, 319); x <= clampto(maxx, 0, 319); x++) {
-            const int px = floor256((x - cx) * cb - (y - cy) * sb) + xo;
-            const int py = floor256((x - cx) * sb + (y - cy) * cb) + yo;
-            if (px >= 0 && px < w && py >= 0 && py < h && pic[2 + py * w + px] != 0)
-                screen[y * 320 + x] = pic[2 + py * w + px];
-        }
-    }
 }
 
 int screencoord(float v)
@@ -114,16 +82,15 @@ int screencoord(float v)
     return static_cast<int>(std::trunc(v));
 }
 
-// The tiled background with the 14 links at their poses, tail first.
+// The tiled background with the 14 links at their poses, tail first, by
+// the plain rules.
 bytes expectedscreen(const segmenttype *segment, const bytes &bead, const bytes &backg)
 {
     bytes screen(SCREENSIZE);
-    const int w = backg[0], h = backg[1];
-    for (int y = 0; y < SCREENH; y++)
-        for (int x = 0; x < SCREENW; x++)
-            screen[y * 320 + x] = backg[2 + (y % h) * w + x % w];
-    for (int n = numsegments - 1; n >= 1; n--)
-        drawlink(screen, bead, screencoord(segment[n].x), screencoord(segment[n].y), segment[n].ang);
+    uint8_t *const target = vmem;
+    vmem = screen.data();
+    refbeadscreen(segment, bead.data(), backg.data());
+    vmem = target;
     return screen;
 }
 
@@ -415,8 +382,8 @@ TEST_F(beadtrail, linkjustleftofcolumnzero)
     ASSERT_GT(segment[1].x, -1.0f);
     runandcompare(s, testbead(), testbackground());
     // Centred on column -1 it would look different.
-    bytes atminusone = expectedscreen(segment, testbead(), testbackground());
-    drawlink(atminusone, testbead(), -1, screencoord(segment[1].y), segment[1].ang);
+    segment[1].x = -1;
+    const bytes atminusone = expectedscreen(segment, testbead(), testbackground());
     EXPECT_FALSE(samescreen(seen.shown[1], atminusone));
 }
 

@@ -1,15 +1,20 @@
-// fintrail run whole on the simulated PC. A plain model of the program,
-// written out below from its rules (chain, follow rule, fins, mouse reads)
-// and filling with the plain rules of drawref.h, runs the same mouse
-// script; the program's video memory must equal the model's before every
-// mouse read.
+// fintrail run whole on the simulated PC. A plain model of the program's
+// loop, written out below from its rules (mouse reads, movement test, the
+// order of painting over and drawing), moving the chain by the program's
+// finfollow, shaping fins by its finshape and filling them with the plain
+// rules of drawref.h, runs the same mouse script; the program's video
+// memory must equal the model's before every mouse read. The chain rules
+// themselves are checked on their own first, against values worked out by
+// hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
+#include "draw.h"
 #include "drawref.h"
 #include "fintrail.h"
 #include "screen.h"
@@ -17,7 +22,7 @@
 
 namespace {
 
-constexpr int POINTS = 32;
+constexpr int POINTS = FINPOINTS;
 
 struct chain {
     float x[POINTS];
@@ -28,7 +33,6 @@ struct chain {
 struct stepinfo {
     chain before;
     chain after;
-    int32_t k[POINTS]; // truncated squared length of link n as it was met
 };
 
 struct model {
@@ -78,18 +82,10 @@ bool pressed(model &m)
     return (readmouse(m).buttons & 0xff) != 0;
 }
 
-// Toward zero, held within the 16-bit range.
-int16_t truncated(double v)
-{
-    return static_cast<int16_t>(std::trunc(std::min(std::max(v, -32768.0), 32767.0)));
-}
-
-// Link n: base across point n as long as the link, tip eight links behind.
 void fin(model &m, const chain &c, int n, uint8_t colour)
 {
-    const double px = c.x[n], py = c.y[n], qx = c.x[n - 1], qy = c.y[n - 1];
-    const int16_t x[3] = {truncated(px + (qy - py) / 2), truncated(px - (qy - py) / 2), truncated(px + (px - qx) * 8)};
-    const int16_t y[3] = {truncated(py - (qx - px) / 2), truncated(py + (qx - px) / 2), truncated(py + (py - qy) * 8)};
+    int16_t x[3], y[3];
+    finshape(c.x, c.y, static_cast<int16_t>(n), x, y);
     refpolygon(m.screen.data(), x, y, 3, colour, 0);
 }
 
@@ -99,36 +95,13 @@ void drawchain(model &m, const chain &c)
         fin(m, c, n, static_cast<uint8_t>(n + 31));
 }
 
-// Every point after the head is set 4 pixels (by its truncated squared
-// distance) from the point ahead, along the line to it.
-void follow(chain &c, stepinfo &s)
-{
-    for (int n = 1; n < POINTS; n++) {
-        const double dx = static_cast<double>(c.x[n]) - c.x[n - 1];
-        const double dy = static_cast<double>(c.y[n]) - c.y[n - 1];
-        const double sq = dx * dx + dy * dy;
-        s.k[n] = sq < 2147483648.0 ? static_cast<int32_t>(sq) : 2147483647; // saturates
-        const float dist = static_cast<float>(std::sqrt(static_cast<double>(s.k[n])));
-        if (dist == 0)
-            continue;
-        const float slope = static_cast<float>(4.0 / dist);
-        c.x[n] =
-            static_cast<float>(c.x[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.x[n - 1]) - c.x[n]));
-        c.y[n] =
-            static_cast<float>(c.y[n - 1] - static_cast<double>(slope) * (static_cast<double>(c.y[n - 1]) - c.y[n]));
-    }
-}
-
 void runmodel(model &m, uint8_t startmode)
 {
     m.modes.push_back(0x13);
     std::fill(m.screen.begin(), m.screen.end(), 0);
     const int a = column(m), b = row(m);
     chain c;
-    for (int n = 0; n < POINTS; n++) {
-        c.x[n] = static_cast<float>(n * std::sqrt(8.0) + a);
-        c.y[n] = static_cast<float>(n * std::sqrt(8.0) + b);
-    }
+    finplace(c.x, c.y, static_cast<int16_t>(a), static_cast<int16_t>(b));
     m.start = c;
     drawchain(m, c);
     while (pressed(m))
@@ -140,7 +113,7 @@ void runmodel(model &m, uint8_t startmode)
         s.before = c;
         c.x[0] = static_cast<float>(column(m));
         c.y[0] = static_cast<float>(row(m));
-        follow(c, s);
+        finfollow(c.x, c.y);
         for (int n = 1; n < POINTS; n++) {
             fin(m, s.before, n, 0);
             fin(m, c, n, static_cast<uint8_t>(n + 31));
@@ -199,6 +172,122 @@ std::vector<uint8_t> junk()
         v[i] = static_cast<uint8_t>(i * 7 + i / 320);
     return v;
 }
+
+// ---- the chain rules on their own ----------------------------------------
+
+TEST(finrules, placeputsthechainonadiagonal)
+{
+    chain c;
+    finplace(c.x, c.y, 10, 20);
+    EXPECT_EQ(c.x[0], 10);
+    EXPECT_EQ(c.y[0], 20);
+    for (int n = 1; n < POINTS; n++) {
+        EXPECT_NEAR(c.x[n] - c.x[n - 1], std::sqrt(8.0), 1e-4) << n;
+        EXPECT_NEAR(c.y[n] - c.y[n - 1], std::sqrt(8.0), 1e-4) << n;
+    }
+}
+
+TEST(finrules, fincorners)
+{
+    // Point n - 1 (qx, qy), point n (px, py); corners: base, base, tip.
+    struct {
+        float qx, qy, px, py;
+        int16_t x[3], y[3];
+    } cases[] = {
+        {100, 100, 104, 100, {104, 104, 136}, {102, 98, 100}},
+        {10.25f, 20.75f, 13, 23.5f, {11, 14, 35}, {24, 22, 45}},     // cut toward zero
+        {0.5f, 0, -1.5f, 0, {-1, -1, -17}, {-1, 1, 0}},              // negatives too
+        {0, 0, 30000, 0, {30000, 30000, 32767}, {15000, -15000, 0}}, // held at 16 bits
+        {0, 0, -30000, 0, {-30000, -30000, -32768}, {-15000, 15000, 0}},
+    };
+    for (const auto &c : cases) {
+        const float x[2] = {c.qx, c.px}, y[2] = {c.qy, c.py};
+        int16_t fx[3], fy[3];
+        finshape(x, y, 1, fx, fy);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(fx[k], c.x[k]) << c.px << "," << c.py << " corner " << k;
+            EXPECT_EQ(fy[k], c.y[k]) << c.px << "," << c.py << " corner " << k;
+        }
+    }
+}
+
+// Point 1 after the head moved to (hx, hy), from (x, y).
+TEST(finrules, followsetsfourpixelsbythetruncatedsquare)
+{
+    struct {
+        float hx, hy, x, y, wantx, wanty;
+    } cases[] = {
+        {0, 0, 1.2f, 0, 4.8f, 0},                                          // squared 1.44 counts as 1
+        {0, 0, 0.6f, 0.7f, 0.6f, 0.7f},                                    // squared 0.85 counts as 0: stays
+        {0, 0, 4, 0, 4, 0},                                                // exactly 4 away
+        {5, 5, 5, 17, 5, 9},                                               // 12 away, pulled in
+        {0, 0, 3.9f, 0, static_cast<float>(4 * 3.9 / std::sqrt(15.0)), 0}, // 15.21 counts as 15
+        // Squared distance past 32 bits saturates at 2^31 - 1.
+        {-32768, 0, 32767, 32767, static_cast<float>(-32768 + 65535 * 4 / std::sqrt(2147483647.0)),
+         static_cast<float>(32767 * 4 / std::sqrt(2147483647.0))},
+    };
+    for (const auto &c : cases) {
+        chain ch;
+        finplace(ch.x, ch.y, 0, 0);
+        ch.x[0] = c.hx;
+        ch.y[0] = c.hy;
+        ch.x[1] = c.x;
+        ch.y[1] = c.y;
+        finfollow(ch.x, ch.y);
+        EXPECT_NEAR(ch.x[1], c.wantx, 1e-3) << c.x << "," << c.y;
+        EXPECT_NEAR(ch.y[1], c.wanty, 1e-3) << c.x << "," << c.y;
+    }
+}
+
+TEST(finrules, eachpointfollowsthemovedpointahead)
+{
+    // Points 8 apart on a line; the head steps back to -4: each point ends
+    // 4 from the point ahead as already moved (a little over, where a
+    // squared distance just under a whole number is cut), not 8 behind it.
+    chain c;
+    for (int n = 0; n < POINTS; n++) {
+        c.x[n] = static_cast<float>(8 * n);
+        c.y[n] = 50;
+    }
+    c.x[0] = -4;
+    finfollow(c.x, c.y);
+    EXPECT_EQ(c.x[0], -4);
+    for (int n = 1; n < POINTS; n++) {
+        EXPECT_NEAR(c.x[n], 4 * (n - 1), 0.05) << n;
+        EXPECT_EQ(c.y[n], 50) << n;
+    }
+}
+
+// Fins at every heading and at link lengths around the real one, also half
+// off every edge of the screen: the layer fills them as the plain rule does.
+TEST(finrules, finsfillbytheplainrule)
+{
+    std::mt19937 rng(19870514);
+    const auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<uint8_t> got(SCREENSIZE), want(SCREENSIZE);
+    uint8_t *const target = vmem;
+    for (double len : {1.0, 2.5, 4.0, 8.0, 16.0, 32.0, 64.0})
+        for (int i = 0; i < 600; i++) {
+            const double px = uniform(-40, 359) + uniform(0, 99) / 100.0;
+            const double py = uniform(-40, 239) + uniform(0, 99) / 100.0;
+            const double a = uniform(0, 3599) * M_PI / 1800;
+            const float x[2] = {static_cast<float>(px + len * std::sin(a)), static_cast<float>(px)};
+            const float y[2] = {static_cast<float>(py - len * std::cos(a)), static_cast<float>(py)};
+            int16_t fx[3], fy[3];
+            finshape(x, y, 1, fx, fy);
+            for (uint8_t colour : {static_cast<uint8_t>(32 + i % 31), uint8_t{0}}) {
+                for (int k = 0; k < SCREENSIZE; k++)
+                    got[k] = want[k] = static_cast<uint8_t>(k * 7 + i);
+                vmem = got.data();
+                ASSERT_EQ(polygon(fx, fy, 3, colour, 0), 0);
+                refpolygon(want.data(), fx, fy, 3, colour, 0);
+                ASSERT_EQ(got, want) << "fin at " << px << "," << py << " length " << len << " heading " << a;
+            }
+        }
+    vmem = target;
+}
+
+// ---- the program ------------------------------------------------------------
 
 class fintrail : public ::testing::Test {
 protected:
@@ -349,7 +438,6 @@ TEST_F(fintrail, driverpositionsfaroffthescreen)
     run(session(160, 100, path));
     expectsame();
     ASSERT_EQ(m.steps.size(), path.size());
-    EXPECT_EQ(m.steps[1].k[1], 2147483647);
     for (const stepinfo &s : m.steps)
         for (int n = 0; n < POINTS; n++)
             EXPECT_TRUE(std::isfinite(s.after.x[n]) && std::isfinite(s.after.y[n]));
@@ -367,14 +455,14 @@ TEST_F(fintrail, closepointispushedout)
     met.x[0] = s.after.x[0];
     met.y[0] = s.after.y[0];
     EXPECT_NEAR(length(met, 1), 1.2, 0.001);
-    EXPECT_EQ(s.k[1], 1);
     EXPECT_NEAR(length(s.after, 1), 4.8, 0.004);
 }
 
 TEST_F(fintrail, headontopointone)
 {
-    // From (30, 30) link 2 of the start chain is a hair below 4 pixels;
-    // from (10, 10) its squared length is just over 16.
+    // Point 1 lands on the head's new place and stays. From (30, 30) link 2
+    // of the start chain is then a hair below 4 pixels (squared length 15
+    // when truncated); from (10, 10) its squared length is just over 16.
     struct {
         int start;
         int32_t k2;
@@ -385,11 +473,9 @@ TEST_F(fintrail, headontopointone)
         expectsame();
         ASSERT_EQ(m.steps.size(), 1u);
         const stepinfo &s = m.steps[0];
-        EXPECT_EQ(s.k[1], 0);
         EXPECT_EQ(s.after.x[1], s.before.x[1]);
         EXPECT_EQ(s.after.y[1], s.before.y[1]);
         EXPECT_LT(length(s.after, 1), 1);
-        EXPECT_EQ(s.k[2], c.k2);
         if (c.k2 == 15) {
             EXPECT_LT(length(s.before, 2), 4);
             EXPECT_NEAR(length(s.after, 2), 4 * length(s.before, 2) / std::sqrt(15.0), 1e-4);

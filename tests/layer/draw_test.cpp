@@ -1,10 +1,9 @@
-// Lines, the edge walk and filled polygons: the documented cases, then
-// arbitrary int16 arguments against the plain rules of drawref.h.
+// Lines, the edge walk and filled polygons: the documented cases.
+// (Arbitrary int16 arguments against the plain rules of drawref.h are the
+// fuzz target's, replayed in the suite from its corpus.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <random>
 
 #include "draw.h"
 #include "drawref.h"
@@ -334,101 +333,6 @@ TEST_F(draw, hline)
     EXPECT_EQ(at(t, 318, 0), 6);
     EXPECT_EQ(at(t, 319, 0), 6);
     EXPECT_TRUE(guardsintact(t));
-}
-
-// Arbitrary int16 arguments: most shapes near the screen, where drawing
-// happens, some spread wider, some anywhere, so that differences overflow
-// 16 bits.
-struct rng {
-    std::mt19937 gen{20240601};
-    int spread = 0;
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-    void newshape() { spread = pick(0, 19); }
-    int16_t coord(int near_lo, int near_hi)
-    {
-        if (spread < 13)
-            return static_cast<int16_t>(pick(near_lo, near_hi));
-        if (spread < 18)
-            return static_cast<int16_t>(pick(-3000, 3000));
-        return static_cast<int16_t>(pick(-32768, 32767));
-    }
-    void fill(std::vector<uint8_t> &t)
-    {
-        for (int i = GUARD; i < GUARD + SCREENSIZE; i += 4) {
-            const uint32_t v = gen();
-            std::memcpy(&t[i], &v, 4);
-        }
-    }
-};
-
-bool sameframe(const std::vector<uint8_t> &t, const std::vector<uint8_t> &want)
-{
-    return std::equal(want.begin(), want.end(), t.begin() + GUARD);
-}
-
-TEST_F(draw, randomlines)
-{
-    rng r;
-    auto t = newtarget(0);
-    usetarget(t);
-    for (int i = 0; i < 2048; i++) {
-        r.newshape();
-        const int16_t x1 = r.coord(-40, 359), y1 = r.coord(-40, 239);
-        const int16_t x2 = r.coord(-40, 359), y2 = r.coord(-40, 239);
-        const uint8_t colour = static_cast<uint8_t>(r.pick(0, 255));
-        const WriteMode mode = static_cast<WriteMode>(i % 256 - 128);
-        r.fill(t);
-        std::vector<uint8_t> want(t.begin() + GUARD, t.end() - GUARD);
-        refline(want.data(), x1, y1, x2, y2, colour, mode);
-        line(x1, y1, x2, y2, colour, mode);
-        ASSERT_TRUE(sameframe(t, want)) << x1 << "," << y1 << " " << x2 << "," << y2 << " mode " << int(mode);
-        ASSERT_TRUE(guardsintact(t));
-    }
-}
-
-TEST_F(draw, randompolygons)
-{
-    rng r;
-    auto t = newtarget(0);
-    usetarget(t);
-    for (int i = 0; i < 384; i++) {
-        const int16_t n = static_cast<int16_t>(i < 64 ? i + 1 : r.pick(1, 64));
-        std::vector<int16_t> x(n), y(n);
-        r.newshape();
-        for (int k = 0; k < n; k++) {
-            x[k] = r.coord(-40, 359);
-            y[k] = r.coord(-40, 239);
-        }
-        const uint8_t colour = static_cast<uint8_t>(r.pick(1, 255));
-        const WriteMode mode = static_cast<WriteMode>(i % 256 - 128);
-        const std::string what = std::to_string(n) + " vertices, mode " + std::to_string(mode);
-
-        r.fill(t);
-        std::vector<uint8_t> want(t.begin() + GUARD, t.end() - GUARD);
-        const std::vector<uint8_t> before = t;
-        refpolygon(want.data(), x.data(), y.data(), n, colour, mode);
-        ASSERT_EQ(polygon(x.data(), y.data(), n, colour, mode), 0) << what;
-        ASSERT_TRUE(sameframe(t, want)) << what;
-        ASSERT_TRUE(guardsintact(t)) << what;
-
-        // XOR twice restores.
-        t = before;
-        polygon(x.data(), y.data(), n, colour, 1);
-        polygon(x.data(), y.data(), n, colour, 1);
-        ASSERT_EQ(t, before) << what;
-
-        // The fill holds its outline wherever the outline is on the screen.
-        std::fill(t.begin() + GUARD, t.end() - GUARD, 0);
-        polygon(x.data(), y.data(), n, 1, 4);
-        const refpoints outline = changed(t, 0);
-        std::fill(t.begin() + GUARD, t.end() - GUARD, 0);
-        polygon(x.data(), y.data(), n, 1, 0);
-        for (const auto &p : outline)
-            ASSERT_EQ(at(t, static_cast<int>(p.first), static_cast<int>(p.second)), 1)
-                << what << ": outline pixel " << p.first << "," << p.second;
-        ASSERT_TRUE(guardsintact(t)) << what;
-        ASSERT_EQ(sim_liveblocks(), 0);
-    }
 }
 
 } // namespace

@@ -5,8 +5,7 @@
 // click. Checked:
 //   after every frame   each link of the chain is as long as the follow rule
 //                       allows (the chain is followed here alongside the
-//                       program: fintrail's by a model of its own, beadtrail's
-//                       by the chain routines it uses)
+//                       program, by the chain routines it uses)
 //   every 1000th frame  video memory equals the screen composed here, with
 //                       the plain drawing rules of ref/, from that chain
 //   at the end          the program ended in the mode it started in, with
@@ -206,19 +205,12 @@ bool linkok(double px, double py, double ax, double ay, double x, double y, doub
 // ---- fintrail ------------------------------------------------------------
 
 struct fintrailrun : program {
-    static constexpr int N = 32;
+    static constexpr int N = FINPOINTS;
     float x[N], y[N], oldx[N], oldy[N];
     bool stepped = false;
     long moving = 0;
 
-    void start(int a, int b) override
-    {
-        const double root = std::sqrt(8.0);
-        for (int n = 0; n < N; n++) {
-            x[n] = static_cast<float>(n * root + a);
-            y[n] = static_cast<float>(n * root + b);
-        }
-    }
+    void start(int a, int b) override { finplace(x, y, static_cast<int16_t>(a), static_cast<int16_t>(b)); }
 
     int frame(int mx, int my) override
     {
@@ -229,28 +221,16 @@ struct fintrailrun : program {
         std::memcpy(oldy, y, sizeof y);
         x[0] = static_cast<float>(mx);
         y[0] = static_cast<float>(my);
-        for (int n = 1; n < N; n++) {
-            const double dx = static_cast<double>(x[n]) - x[n - 1], dy = static_cast<double>(y[n]) - y[n - 1];
-            const float dist =
-                static_cast<float>(std::sqrt(static_cast<double>(static_cast<int32_t>(dx * dx + dy * dy))));
-            if (dist == 0)
-                continue;
-            const float slope = static_cast<float>(4.0 / dist);
-            x[n] = static_cast<float>(x[n - 1] - static_cast<double>(slope) * (static_cast<double>(x[n - 1]) - x[n]));
-            y[n] = static_cast<float>(y[n - 1] - static_cast<double>(slope) * (static_cast<double>(y[n - 1]) - y[n]));
-        }
+        finfollow(x, y);
         stepped = true;
         moving++;
         return reads;
     }
 
-    static int16_t cut(double v) { return static_cast<int16_t>(std::trunc(v)); }
-
     static void fin(bytes &screen, const float *px, const float *py, int n, uint8_t colour)
     {
-        const double x0 = px[n], y0 = py[n], x1 = px[n - 1], y1 = py[n - 1];
-        const int16_t vx[3] = {cut(x0 + (y1 - y0) / 2), cut(x0 - (y1 - y0) / 2), cut(x0 + (x0 - x1) * 8)};
-        const int16_t vy[3] = {cut(y0 - (x1 - x0) / 2), cut(y0 + (x1 - x0) / 2), cut(y0 + (y0 - y1) * 8)};
+        int16_t vx[3], vy[3];
+        finshape(px, py, static_cast<int16_t>(n), vx, vy);
         refpolygon(screen.data(), vx, vy, 3, colour, 0);
     }
 
@@ -304,8 +284,6 @@ struct beadtrailrun : program {
         return 3; // button test, x, y
     }
 
-    static int16_t cut(float v) { return static_cast<int16_t>(std::trunc(v)); }
-
     void check(long f, bool compose) override
     {
         for (int n = 1; n < numsegments; n++) {
@@ -324,10 +302,7 @@ struct beadtrailrun : program {
         bytes screen(SCREENSIZE);
         uint8_t *const target = vmem;
         vmem = screen.data();
-        referase(0, 0, 319, 199, 0, 0, backg.data());
-        for (int n = numsegments - 1; n >= 1; n--)
-            refrotput(cut(segment[n].x), cut(segment[n].y), bead[0] >> 1, bead[1] >> 1, segment[n].ang, 1.0f,
-                      bead.data(), 4);
+        refbeadscreen(segment, bead.data(), backg.data());
         vmem = target;
         if (std::memcmp(screen.data(), vga_memory(), SCREENSIZE) != 0)
             fail("beadtrail screen differs from the composition", f);

@@ -1,6 +1,7 @@
-// The polygon filler byte for byte against its step-by-step transcription:
-// random shapes of every size and mode, fins like fintrail's, and spans
-// against the layer's own edge walk.
+// The polygon filler byte for byte against the plain rule of drawref.h on
+// small shapes, where the slopes of an edge and its ties matter most, and
+// its spans against the layer's own edge walk. (Shapes of every size and
+// mode are the fuzz target's, replayed in the suite from its corpus.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "draw.h"
-#include "polygonsteps.h"
+#include "drawref.h"
 #include "simpc.h"
 #include "spritetest.h"
 
@@ -61,7 +62,7 @@ std::string describe(const shapetype &s, uint8_t colour, WriteMode mode)
     return d;
 }
 
-// Fills through polygon and through the transcription from the same
+// Fills through polygon and through the plain rule from the same
 // target; both results, and polygon's result value, must agree.
 void expectsame(const shapetype &s, uint8_t colour, WriteMode mode)
 {
@@ -70,7 +71,7 @@ void expectsame(const shapetype &s, uint8_t colour, WriteMode mode)
     usetarget(got);
     const int16_t n = static_cast<int16_t>(s.x.size());
     ASSERT_EQ(polygon(s.x.data(), s.y.data(), n, colour, mode), 0) << describe(s, colour, mode);
-    polygonsteps(want.data(), s.x.data(), s.y.data(), n, colour, mode);
+    refpolygon(want.data(), s.x.data(), s.y.data(), n, colour, mode);
     ASSERT_TRUE(guardsintact(got)) << describe(s, colour, mode);
     ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin() + GUARD)) << describe(s, colour, mode);
 }
@@ -85,22 +86,13 @@ shapetype randomshape(int n)
     return s;
 }
 
-class polygonsteps_test : public ::testing::Test {
+class polygonfill : public ::testing::Test {
 protected:
     void SetUp() override { sim_boot(); }
 };
 
-TEST_F(polygonsteps_test, randomshapesineverymode)
-{
-    for (int i = 0; i < 6000; i++) {
-        const shapetype s = randomshape(uniform(1, 9));
-        const WriteMode mode = static_cast<WriteMode>(uniform(0, 9) ? uniform(0, 7) : uniform(-128, 127));
-        expectsame(s, static_cast<uint8_t>(uniform(0, 255)), mode);
-    }
-}
-
 // Small shapes, where the slopes of an edge and its ties matter most.
-TEST_F(polygonsteps_test, smallshapes)
+TEST_F(polygonfill, smallshapes)
 {
     for (int i = 0; i < 20000; i++) {
         shapetype s;
@@ -113,27 +105,9 @@ TEST_F(polygonsteps_test, smallshapes)
     }
 }
 
-// Fins as fintrail builds them, a link from point P to point Q long, at
-// every heading, also half off every edge of the screen.
-TEST_F(polygonsteps_test, fins)
-{
-    for (double len : {1.0, 2.5, 4.0, 8.0, 16.0, 32.0, 64.0})
-        for (int i = 0; i < 600; i++) {
-            const double px = uniform(-40, 359) + uniform(0, 99) / 100.0,
-                         py = uniform(-40, 239) + uniform(0, 99) / 100.0;
-            const double a = uniform(0, 3599) * M_PI / 1800;
-            const double qx = px + len * std::sin(a), qy = py - len * std::cos(a);
-            auto cut = [](double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); };
-            const shapetype s = {{cut(px + (qy - py) / 2), cut(px - (qy - py) / 2), cut(px + (px - qx) * 8)},
-                                 {cut(py - (qx - px) / 2), cut(py + (qx - px) / 2), cut(py + (py - qy) * 8)}};
-            expectsame(s, static_cast<uint8_t>(32 + i % 31), 0);
-            expectsame(s, 0, 0);
-        }
-}
-
 // The fill's spans are those of compare_range, the layer's own edge walk,
 // drawn row by row with hline.
-TEST_F(polygonsteps_test, spansarethoseofcompare_range)
+TEST_F(polygonfill, spansarethoseofcompare_range)
 {
     for (int i = 0; i < 4000; i++) {
         const shapetype s = randomshape(uniform(1, 7));
