@@ -8,8 +8,8 @@ build=${1:-build}
 cmake --build "$build" --target trailrec
 rec=$build/tools/trailrec
 mkdir -p docs
-# Two loops run first, so that the chain has settled and the GIF loops
-# without a jump.
-"$rec" beadtrail --path figure8 --frames 96 --skip 192 -o docs/beadtrail.gif
-"$rec" fintrail --path circle --frames 96 --skip 192 -o docs/fintrail.gif
+# trailrec runs the loops that let the chain settle first, so that the
+# GIFs loop without a jump.
+"$rec" beadtrail --path figure8 --frames 96 -o docs/beadtrail.gif
+"$rec" fintrail --path circle --frames 96 -o docs/fintrail.gif
 ls -l docs/beadtrail.gif docs/fintrail.gif

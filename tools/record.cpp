@@ -1,5 +1,6 @@
 #include "record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,10 @@ namespace {
 constexpr long FIRSTTEST = 3;
 // Reads the programs may make after the click (the wait for the release).
 constexpr long ENDREADS = 1000;
+// Settling a looping path runs at most this many loops, and about this
+// many frames.
+constexpr long SETTLELOOPS = 50;
+constexpr long SETTLEFRAMES = 20000;
 
 #ifdef TRAILREC_BEADTRAIL
 // beadtrail: button test, mousex, mousey.
@@ -188,8 +193,14 @@ struct runstate {
     pathpoint cur{};     // the sample every read answers now
     long nexttest = 0;   // read number of the next button test
     long frame = 0;      // the frame that test starts
+    long last = 0;       // the frame before which the recorder clicks
     long endread = -1;   // the test that saw the click
     bool failed = false; // the GIF could not be written
+    // A settling run records nothing: it measures how far the picture at
+    // the start of each loop is from the one a loop later.
+    bool settling = false;
+    std::vector<uint8_t> loopstart;
+    std::vector<long> seams; // pixels that differ, loop by loop
 };
 
 runstate run;
@@ -201,10 +212,33 @@ pathpoint sample(long k)
     return p[static_cast<std::size_t>(run.rec->cyclic ? k % n : (k < n ? k : n - 1))];
 }
 
+// At the start of a loop: the seam of the loop before; a loop that comes
+// back exactly ends the run.
+void noteloop()
+{
+    const uint8_t *vram = vga_memory();
+    if (!run.loopstart.empty()) {
+        long d = 0;
+        for (std::size_t i = 0; i < run.loopstart.size(); i++)
+            d += run.loopstart[i] != vram[i];
+        run.seams.push_back(d);
+        if (d == 0)
+            run.last = run.frame;
+    }
+    run.loopstart.assign(vram, vram + SCREENSIZE);
+}
+
 // At a button test the frame before it has been shown.
 void onread(long read)
 {
-    if (read != run.nexttest || run.endread >= 0 || run.frame <= run.rec->skip || run.failed)
+    if (read != run.nexttest || run.endread >= 0 || run.failed)
+        return;
+    if (run.settling) {
+        if (run.frame > 0 && (run.frame - 1) % static_cast<long>(run.rec->path.size()) == 0)
+            noteloop();
+        return;
+    }
+    if (run.frame <= run.rec->skip)
         return;
     uint8_t dac[256][3];
     for (int i = 0; i < 256; i++)
@@ -226,7 +260,7 @@ mousestate pointer(long read)
     if (read != run.nexttest)
         return released;
     const pathpoint next = sample(run.frame);
-    if (run.failed || run.frame == run.rec->skip + run.rec->frames || next.buttons) {
+    if (run.failed || run.frame == run.last || next.buttons) {
         run.endread = read;
         return {1, released.x, released.y};
     }
@@ -236,12 +270,51 @@ mousestate pointer(long read)
     return {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
 }
 
-bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
+// Runs the program along the path on a fresh simulated PC, with run set
+// up but for the path's start; true when it ended at a click.
+bool drive(const recording &rec)
 {
-    run = runstate();
     run.rec = &rec;
     run.cur = sample(0);
     run.nexttest = FIRSTTEST;
+    sim_boot();
+    sim_source(pointer);
+    sim_onread(onread);
+    rec.prog->run();
+    sim_source(nullptr);
+    sim_onread(nullptr);
+    return run.endread >= 0;
+}
+
+std::string endedalone(const recording &rec, long frames)
+{
+    return std::string(rec.prog->name) + " ended by itself after " + std::to_string(frames) + " frames";
+}
+
+// The whole loops to skip before a looping path's recording, so that its
+// last frame leads back to its first as closely as the chain allows: the
+// loop, among the first SETTLELOOPS (fewer for long loops), whose start
+// differs least from the next loop's start.
+bool settleskip(const recording &rec, long *skip, std::string *err)
+{
+    const long n = static_cast<long>(rec.path.size());
+    const long loops = std::max(1L, std::min(SETTLELOOPS, SETTLEFRAMES / n));
+    run = runstate();
+    run.settling = true;
+    run.last = (loops + 1) * n + 1;
+    if (!drive(rec)) {
+        *err = endedalone(rec, 0);
+        return false;
+    }
+    const auto best = std::min_element(run.seams.begin(), run.seams.end());
+    *skip = best == run.seams.end() ? 0 : (best - run.seams.begin()) * n;
+    return true;
+}
+
+bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
+{
+    run = runstate();
+    run.last = rec.skip + rec.frames;
     gifenc &g = run.enc;
     g.scale = rec.scale;
     g.width = SCREENW * rec.scale;
@@ -256,18 +329,12 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
         return false;
     }
     EGifSetGifVersion(g.gif, true);
-    sim_boot();
-    sim_source(pointer);
-    sim_onread(onread);
-    rec.prog->run();
-    sim_source(nullptr);
-    sim_onread(nullptr);
+    const bool clicked = drive(rec);
     *made = g.frames;
-    const bool clicked = run.endread >= 0;
     if (run.failed)
         *err = GifErrorString(g.gif->Error);
     else if (!clicked)
-        *err = std::string(rec.prog->name) + " ended by itself after " + std::to_string(g.frames) + " frames";
+        *err = endedalone(rec, g.frames);
     else if (g.frames == 0)
         *err = "the path clicks before the first frame recorded";
     const bool ok = EGifCloseFile(g.gif, &code) == GIF_OK;
@@ -297,12 +364,15 @@ std::string prognames()
 bool record(const recording &rec, const char *out, long *made, std::string *err)
 {
     *made = 0;
+    recording take = rec;
+    if (rec.settle && rec.cyclic && !settleskip(rec, &take.skip, err))
+        return false;
     outfile file;
     if (!outopen(&file, out)) {
         *err = std::string(out) + ": " + std::strerror(errno);
         return false;
     }
-    if (!runprog(rec, file.fp, made, err)) {
+    if (!runprog(take, file.fp, made, err)) {
         outdrop(&file);
         return false;
     }

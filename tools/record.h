@@ -36,6 +36,9 @@ struct recording {
     bool cyclic = false; // the path repeats; otherwise its last sample holds
     long frames = 0;     // frames to record
     long skip = 0;       // frames run before recording starts
+    // With a repeating path: skip instead the whole loops after which the
+    // recording's last frame leads back to its first most smoothly.
+    bool settle = false;
     int scale = 1;
     int delay = 4; // hundredths of a second each frame is shown
 };

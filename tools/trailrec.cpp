@@ -34,8 +34,9 @@ const char help[] = "\n"
                     "            Name a file called circle as ./circle.\n"
                     "  --frames  frames to record, at most 100000 (default: 64 for a shape,\n"
                     "            the file's samples before its first click)\n"
-                    "  --skip    frames to run first without recording (with a shape, a loop\n"
-                    "            or two let the chain settle, so that the GIF loops smoothly)\n"
+                    "  --skip    frames to run first without recording. Without it a shape\n"
+                    "            first runs the whole loops that let the chain settle, so that\n"
+                    "            the GIF loops smoothly\n"
                     "  --scale   1 to 8 (default 1)\n"
                     "  --delay   hundredths of a second a frame (default 4)\n"
                     "  -o        the GIF, - for standard output. A link is followed, a device\n"
@@ -88,7 +89,7 @@ int run(int argc, char **argv)
         return badargs(std::string("unknown program '") + argv[1] + "'");
     const char *path = "circle";
     const char *out = nullptr;
-    long frames = 0, skip = 0, scale = 1, delay = 4;
+    long frames = 0, skip = -1, scale = 1, delay = 4; // skip -1: not given
     const struct {
         const char *name;
         long *value;
@@ -125,8 +126,9 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "trailrec: %s\n", err.c_str());
         return 1;
     }
-    rec.frames = frames ? frames : rec.cyclic ? static_cast<long>(rec.path.size()) : fileframes(rec.path, skip);
-    rec.skip = skip;
+    rec.skip = skip < 0 ? 0 : skip;
+    rec.settle = skip < 0;
+    rec.frames = frames ? frames : rec.cyclic ? static_cast<long>(rec.path.size()) : fileframes(rec.path, rec.skip);
     rec.scale = static_cast<int>(scale);
     rec.delay = static_cast<int>(delay);
     long made = 0;

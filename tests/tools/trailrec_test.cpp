@@ -297,6 +297,54 @@ TEST_F(trailrec, beadtrailfindsitspictures)
 }
 #endif
 
+// A looping path starts its recording where the chain has settled: the
+// frame after the last leads back to the first (exactly for fintrail,
+// whose short chain settles; closely for beadtrail, whose long chain
+// keeps turning a little), instead of jumping back to the starting chain.
+TEST_F(trailrec, shapesloopsmoothly)
+{
+    const struct {
+        const char *prog;
+        const char *shape;
+        bool exact;
+    } cases[] = {
+        {"fintrail", "circle", true},
+        {"fintrail", "figure8", true},
+#ifdef TOOLS_BEADTRAIL
+        {"beadtrail", "circle", false},
+        {"beadtrail", "figure8", false},
+#endif
+    };
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(PICDIR), 0); // where beadtrail's pictures are
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.prog) + " " + c.shape);
+        long seam[2] = {};
+        for (const bool settle : {false, true}) {
+            recording rec;
+            rec.prog = findprog(c.prog);
+            ASSERT_TRUE(shapepath(c.shape, 64, &rec.path));
+            rec.cyclic = true;
+            rec.settle = settle;
+            rec.frames = 65; // one loop and the frame that follows it
+            long made = 0;
+            std::string err;
+            ASSERT_TRUE(record(rec, file("loop.gif").c_str(), &made, &err)) << err;
+            movie m;
+            ASSERT_TRUE(readmovie(file("loop.gif"), &m));
+            ASSERT_EQ(m.frames.size(), 65u);
+            seam[settle] = diffs(m.frames[0], m.frames[64]);
+        }
+        EXPECT_GT(seam[0], 2000);
+        if (c.exact)
+            EXPECT_EQ(seam[1], 0);
+        else
+            EXPECT_LT(seam[1] * 8, seam[0]) << seam[1] << " of " << seam[0];
+    }
+    ASSERT_EQ(chdir(here), 0);
+}
+
 TEST_F(trailrec, aclickendsearly)
 {
     const trailprog dotprog = {"dots", dots, threereads};
