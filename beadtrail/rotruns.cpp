@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(TRAILS_NO_SIMD)
+#include "simd.h"
+
+#if TRAILS_AVX2
 #include <immintrin.h>
 #define ROWS4 1
 #endif

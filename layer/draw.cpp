@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __SSE2__
+#include "platform.h"
+#include "simd.h"
+
+#if TRAILS_SSE2
 #include <emmintrin.h>
 #endif
-
-#include "platform.h"
 
 // Differences of two int16 coordinates need 17 bits, so walks keep their
 // working values in int: for end points near the screen this is the same
@@ -87,7 +88,7 @@ void record(rangetype &r, int drawx)
 // call to pay.
 inline void fillrun(uint8_t *d, uint8_t c, int n)
 {
-#ifdef __SSE2__
+#if TRAILS_SSE2
     // Up to 16 bytes as one 16-byte read and write, the bytes past the run
     // written back as they were: the length of a fin's row is as good as
     // random, and testing it would cost more than the fill. The last 15
