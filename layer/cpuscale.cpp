@@ -1,0 +1,122 @@
+#include "cpuscale.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int PICW = 320;
+constexpr int PICH = 200;
+
+// Box pixel i of n over `cells` cells enlarged k times: the enlargement's
+// texel under the pixel centre is t = (i + 1/2) * cells * k / n - 1/2,
+// filtered between texels floor(t) and floor(t) + 1, clamped at the ends.
+taptype tapat(int i, int n, int cells, int k)
+{
+    const int64_t s = static_cast<int64_t>(cells) * k;
+    const int64_t num = (2 * static_cast<int64_t>(i) + 1) * s - n; // t * 2n
+    int64_t t0 = 0, frac = 0;
+    if (num > 0) {
+        t0 = num / (2 * n);
+        frac = num % (2 * n);
+    }
+    const int64_t t1 = t0 + 1 < s ? t0 + 1 : s - 1;
+    taptype tap = {static_cast<uint16_t>(t0 / k), static_cast<uint16_t>(t1 / k),
+                   static_cast<uint16_t>((frac * 256 + n) / (2 * n))};
+    if (tap.w == 256) { // all of the second texel
+        tap.a = tap.b;
+        tap.w = 0;
+    }
+    if (tap.a == tap.b)
+        tap.w = 0;
+    if (tap.w == 0)
+        tap.b = tap.a;
+    return tap;
+}
+
+// Each byte of a and b weighed (256 - w) : w, rounded: two lanes of 16
+// bits at a time, where 255 * 256 + 128 still fits.
+inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w)
+{
+    const uint32_t v = 256 - w;
+    const uint32_t lo = ((a & 0xff00ffu) * v + (b & 0xff00ffu) * w + 0x800080u) >> 8 & 0xff00ffu;
+    const uint32_t hi = ((a >> 8 & 0xff00ffu) * v + (b >> 8 & 0xff00ffu) * w + 0x800080u) & 0xff00ff00u;
+    return lo | hi;
+}
+
+// Picture row r filtered across the box, kept until the other row of its
+// parity is needed.
+const uint32_t *across(scaletype *sc, const uint8_t *pic, const uint32_t pal[256], int r)
+{
+    uint32_t *line = sc->lines + static_cast<std::ptrdiff_t>(r & 1) * sc->w;
+    if (sc->cached[r & 1] != r) {
+        const uint8_t *src = pic + r * PICW;
+        for (int x = 0; x < sc->w; x++) {
+            const taptype c = sc->cols[x];
+            line[x] = blend(pal[src[c.a]], pal[src[c.b]], c.w);
+        }
+        sc->cached[r & 1] = r;
+    }
+    return line;
+}
+
+} // namespace
+
+bool scalemake(scaletype *sc, int k, int w, int h)
+{
+    *sc = {};
+    if (k < 1 || k > 255 || w < 1 || h < 1 || w > 32767 || h > 32767)
+        return false;
+    const std::size_t taps = sizeof(taptype) * (static_cast<std::size_t>(w) + h);
+    char *block = static_cast<char *>(std::malloc(taps + sizeof(uint32_t) * 2 * static_cast<std::size_t>(w)));
+    if (!block)
+        return false;
+    // The lines first: they need the stricter alignment.
+    sc->lines = reinterpret_cast<uint32_t *>(block);
+    sc->cols = reinterpret_cast<taptype *>(block + sizeof(uint32_t) * 2 * static_cast<std::size_t>(w));
+    sc->rows = sc->cols + w;
+    sc->k = k;
+    sc->w = w;
+    sc->h = h;
+    for (int x = 0; x < w; x++)
+        sc->cols[x] = tapat(x, w, PICW, k);
+    for (int y = 0; y < h; y++)
+        sc->rows[y] = tapat(y, h, PICH, k);
+    return true;
+}
+
+void scalefree(scaletype *sc)
+{
+    std::free(sc->lines);
+    *sc = {};
+}
+
+void scalespan(const scaletype *sc, int first, int last, int *top, int *bottom)
+{
+    int y = 0;
+    while (y < sc->h && sc->rows[y].b < first)
+        y++;
+    *top = y;
+    while (y < sc->h && sc->rows[y].a <= last)
+        y++;
+    *bottom = y;
+}
+
+void scaledraw(scaletype *sc, const uint8_t *pic, const uint32_t pal[256], uint8_t *dst, int pitch, int top, int bottom)
+{
+    sc->cached[0] = sc->cached[1] = -1; // the picture may have changed
+    const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(sc->w);
+    for (int y = top; y < bottom; y++) {
+        const taptype t = sc->rows[y];
+        auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(y) * pitch);
+        const uint32_t *a = across(sc, pic, pal, t.a);
+        if (t.w == 0) {
+            std::memcpy(out, a, bytes);
+            continue;
+        }
+        const uint32_t *b = across(sc, pic, pal, t.b);
+        for (int x = 0; x < sc->w; x++)
+            out[x] = blend(a[x], b[x], t.w);
+    }
+}
