@@ -2,7 +2,27 @@
 //
 // Mode 13h opens a resizable window titled with the program's name that
 // shows video memory through the DAC, 4:3 and letterboxed; any other mode
-// closes it. Everything happens inside the calls the programs make: a
+// closes it. On its way to the screen the picture passes through:
+//   shown     video memory as last presented (8-bit colour indices), so
+//             that a poll knows whether there is anything new to show;
+//   argb      the DAC widened to 32-bit colours, looked up per pixel;
+// then, where a graphics processor draws,
+//   pic       a 320x200 streaming texture of those colours,
+//   sharp     a target texture k times larger, drawn from pic with nearest
+//             sampling (k the least whole factor covering the 4:3 box, and
+//             no larger than a box filling the display needs), and drawn
+//             into the box with linear filtering: cell edges stay sharp at
+//             any size, each at most one pixel soft;
+// or, where rendering is in software (a renderer that rasterises on the
+// processor, or an address-space limit, under which such drivers crash
+// instead of failing), the same two stages folded into one pass on the
+// processor (cpuscale.h), written straight into
+//   surf      the window's own pixels, of which only the rows showing
+//             changed picture rows are redrawn and sent to the display.
+// A renderer chosen with SDL_RENDER_DRIVER is used as it is. Failing to
+// get a window or either way of drawing into it ends the program with
+// "<program>: cannot open a window: <reason>" and status 1.
+// Everything happens inside the calls the programs make: a
 // status read pumps window events (once a millisecond, or whenever the
 // program has seen all input), presents the picture when video memory
 // changed and the next refresh slot has come, and sleeps until the next
@@ -13,6 +33,10 @@
 // until the program leaves mode 13h; a program still polling one second
 // later is ended with status 0. F11 and Alt+Enter toggle fullscreen.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -21,8 +45,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
+#include "cpuscale.h"
 #include "machine.h"
 #include "windowmap.h"
 
@@ -37,21 +63,25 @@ constexpr int DEFAULTHZ = 60;
 
 struct windowtype {
     SDL_Window *win;
-    SDL_Renderer *ren;
+    SDL_Renderer *ren;  // with a graphics processor; else surf
     SDL_Texture *pic;   // 320x200, drawn with nearest sampling
     SDL_Texture *sharp; // whole multiple of it, drawn with linear filtering
     int sharpk;
+    SDL_Surface *surf; // the window's pixels, scaled into on the processor
+    scaletype scale;
+    bool whole;       // every pixel of surf to be sent: bars, after exposure
     int winw, winh;   // window size in points
     int draww, drawh; // drawable size in pixels
     boxtype box;
-    bool cursor; // system cursor shown
+    bool cursor;  // system cursor shown
+    int xfd = -1; // the X connection's socket, or -1
 };
 
 struct pctype {
     uint32_t argb[256];
     uint8_t shown[PICSIZE];                 // video memory as last presented
-    bool dirty;                             // present even if video memory is as shown
-    int64_t slot;                           // refresh slot of the last present
+    bool dirty;                             // present all even if video memory is as shown
+    int64_t next;                           // earliest time of the next present
     int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
     int64_t pumped;
     uint16_t held;
@@ -65,6 +95,7 @@ struct pctype {
 uint8_t *const videomem = vga_memory();
 pctype pc;
 volatile std::sig_atomic_t signalled = 0;
+int wakepipe[2] = {-1, -1}; // a signal's byte ends the wait for input
 
 int64_t clockus()
 {
@@ -74,7 +105,12 @@ int64_t clockus()
 
 void onsignal(int)
 {
+    const int saved = errno;
     signalled = 1;
+    if (wakepipe[1] >= 0 && write(wakepipe[1], "", 1) < 0) {
+        // full: a wake-up is pending anyway
+    }
+    errno = saved;
 }
 
 void catchsignals()
@@ -82,6 +118,8 @@ void catchsignals()
     struct sigaction sa = {};
     sa.sa_handler = onsignal;
     sigemptyset(&sa.sa_mask);
+    if (pipe2(wakepipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wakepipe[0] = wakepipe[1] = -1;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }
@@ -135,35 +173,91 @@ void refreshrate()
     pc.trail.maxlag = pc.interval;
 }
 
-// Sizes, box and the sharp stage for the window as it is now.
-void layout()
+// Display size in drawable pixels, 0 x 0 when unknown.
+void displaysize(int *w, int *h)
+{
+    const windowtype &win = pc.w;
+    SDL_Rect area;
+    const int display = SDL_GetWindowDisplayIndex(win.win);
+    *w = *h = 0;
+    if (display >= 0 && SDL_GetDisplayBounds(display, &area) == 0 && win.winw > 0 && win.winh > 0) {
+        *w = static_cast<int>(static_cast<int64_t>(area.w) * win.draww / win.winw);
+        *h = static_cast<int>(static_cast<int64_t>(area.h) * win.drawh / win.winh);
+    }
+}
+
+// The sharp stage for the window as it is now. Without it the picture is
+// still shown, only softer.
+void layoutrenderer()
 {
     windowtype &w = pc.w;
-    SDL_GetWindowSize(w.win, &w.winw, &w.winh);
     if (SDL_GetRendererOutputSize(w.ren, &w.draww, &w.drawh) != 0) {
         w.draww = w.winw;
         w.drawh = w.winh;
     }
     w.box = fitbox(w.draww, w.drawh);
+    int dispw, disph;
+    displaysize(&dispw, &disph);
+    int k = sharpcap(w.box, dispw, disph);
     SDL_RendererInfo info;
-    int k = sharpfactor(w.box);
     if (SDL_GetRendererInfo(w.ren, &info) == 0 && info.max_texture_width > 0) {
         const int most = SDL_min(info.max_texture_width / PICW, info.max_texture_height / PICH);
         k = SDL_max(1, SDL_min(k, most));
     }
-    if (k != w.sharpk) {
+    if (k != w.sharpk || !w.sharp) {
         if (w.sharp)
             SDL_DestroyTexture(w.sharp);
-        // Without a sharp stage the picture is still shown, only softer.
         w.sharp = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PICW * k, PICH * k);
-        if (w.sharp)
-            SDL_SetTextureScaleMode(w.sharp, SDL_ScaleModeLinear);
+        if (w.sharp && SDL_SetTextureScaleMode(w.sharp, SDL_ScaleModeLinear) != 0) {
+            SDL_DestroyTexture(w.sharp);
+            w.sharp = nullptr;
+        }
         w.sharpk = k;
     }
-    pc.dirty = true;
 }
 
-void closewindow()
+// The window's surface at its new size, black, and the taps for its box;
+// false with the reason set when there is none (nothing is shown then).
+bool layoutsurface()
+{
+    windowtype &w = pc.w;
+    scalefree(&w.scale);
+    w.draww = w.winw;
+    w.drawh = w.winh;
+    w.surf = SDL_GetWindowSurface(w.win);
+    if (w.surf && w.surf->format->BytesPerPixel != 4) {
+        SDL_SetError("the window's pixels have %d bits, not 32", w.surf->format->BitsPerPixel);
+        w.surf = nullptr;
+    }
+    if (!w.surf)
+        return false;
+    w.draww = w.surf->w;
+    w.drawh = w.surf->h;
+    w.box = fitbox(w.draww, w.drawh);
+    if (SDL_FillRect(w.surf, nullptr, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0 ||
+        (w.box.w > 0 && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h))) {
+        if (!w.scale.lines)
+            SDL_OutOfMemory();
+        w.surf = nullptr;
+        return false;
+    }
+    w.whole = true;
+    return true;
+}
+
+// Sizes and the scaling stages for the window as it is now.
+void layout()
+{
+    windowtype &w = pc.w;
+    SDL_GetWindowSize(w.win, &w.winw, &w.winh);
+    pc.dirty = true;
+    if (w.ren)
+        layoutrenderer();
+    else
+        layoutsurface();
+}
+
+void closerenderer()
 {
     windowtype &w = pc.w;
     if (w.sharp)
@@ -172,9 +266,92 @@ void closewindow()
         SDL_DestroyTexture(w.pic);
     if (w.ren)
         SDL_DestroyRenderer(w.ren);
+    w.sharp = w.pic = nullptr;
+    w.ren = nullptr;
+    w.sharpk = 0;
+}
+
+void closewindow()
+{
+    windowtype &w = pc.w;
+    closerenderer();
+    scalefree(&w.scale);
     if (w.win)
-        SDL_DestroyWindow(w.win);
+        SDL_DestroyWindow(w.win); // and its surface
     w = {};
+}
+
+// The X connection's socket, where the window is on X11: waiting on it
+// ourselves spares the wake-up messages SDL's own wait sends to a window,
+// which fail when the window is being closed.
+int displayfd(SDL_Window *win)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+    return -1;
+}
+
+// Whether a renderer draws on the processor: SDL's own, or a GL driver
+// that rasterises in software.
+bool softwarerenderer(SDL_Renderer *ren)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ren, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
+        return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    // The renderer's context is current: ask it for the driver's name.
+    using getstringfn = const unsigned char *(*)(unsigned);
+    const auto getstring = reinterpret_cast<getstringfn>(SDL_GL_GetProcAddress("glGetString"));
+    const auto *name = getstring ? reinterpret_cast<const char *>(getstring(0x1f01)) : nullptr; // GL_RENDERER
+    if (!name)
+        return false;
+    for (const char *soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, soft))
+            return true;
+    return false;
+}
+
+// A renderer with its streaming texture; unless `any`, only one that
+// draws on a graphics processor.
+bool openrenderer(bool any)
+{
+    windowtype &w = pc.w;
+    w.ren = SDL_CreateRenderer(w.win, -1, 0);
+    if (w.ren)
+        w.pic = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH);
+    if (w.pic && SDL_SetTextureScaleMode(w.pic, SDL_ScaleModeNearest) == 0 && (any || !softwarerenderer(w.ren)))
+        return true;
+    closerenderer();
+    return false;
+}
+
+// The window's own pixels, filled on the processor. X11 would otherwise
+// back the surface with a GL texture.
+bool opensurface()
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_GetWindowSize(pc.w.win, &pc.w.winw, &pc.w.winh);
+    return layoutsurface();
+}
+
+// With an address-space limit, GL drivers crash instead of failing.
+bool addresslimited()
+{
+    rlimit r;
+    return getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
+}
+
+// A way to draw into the window: a renderer on a graphics processor, else
+// the window's pixels, else a renderer that draws in software.
+bool openpicture()
+{
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        return openrenderer(true);
+    const bool gl = !addresslimited();
+    return (gl && openrenderer(false)) || opensurface() || (gl && openrenderer(true));
 }
 
 bool openwindow()
@@ -190,16 +367,14 @@ bool openwindow()
     // and input sent to the first one would be lost.
     w.win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
                              240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (w.win)
-        w.ren = SDL_CreateRenderer(w.win, -1, 0);
-    if (w.ren)
-        w.pic = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH);
-    if (!w.pic) {
+    if (!w.win || !openpicture()) {
+        const std::string reason = SDL_GetError(); // closing may overwrite it
         closewindow();
+        SDL_SetError("%s", reason.c_str());
         return false;
     }
-    SDL_SetTextureScaleMode(w.pic, SDL_ScaleModeNearest);
     SDL_ShowWindow(w.win);
+    w.xfd = displayfd(w.win);
     SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);
     refreshrate();
@@ -207,10 +382,9 @@ bool openwindow()
     return true;
 }
 
-void present(int64_t now)
+void presentrenderer()
 {
     windowtype &w = pc.w;
-    std::memcpy(pc.shown, videomem, PICSIZE);
     void *pixels;
     int pitch;
     if (SDL_LockTexture(w.pic, nullptr, &pixels, &pitch) == 0) {
@@ -223,16 +397,60 @@ void present(int64_t now)
     }
     SDL_Texture *shown = w.pic;
     if (w.sharp && SDL_SetRenderTarget(w.ren, w.sharp) == 0) {
-        SDL_RenderCopy(w.ren, w.pic, nullptr, nullptr);
+        if (SDL_RenderCopy(w.ren, w.pic, nullptr, nullptr) == 0)
+            shown = w.sharp;
         SDL_SetRenderTarget(w.ren, nullptr);
-        shown = w.sharp;
     }
-    SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255);
-    SDL_RenderClear(w.ren);
     const SDL_Rect dst = {w.box.x, w.box.y, w.box.w, w.box.h};
-    SDL_RenderCopy(w.ren, shown, nullptr, &dst);
-    SDL_RenderPresent(w.ren);
-    pc.slot = presentslot(now, pc.slot, pc.interval);
+    if (SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255) == 0 && SDL_RenderClear(w.ren) == 0 &&
+        SDL_RenderCopy(w.ren, shown, nullptr, &dst) == 0)
+        SDL_RenderPresent(w.ren);
+}
+
+// Box rows showing picture rows first..last are redrawn and sent.
+void presentsurface(int first, int last)
+{
+    windowtype &w = pc.w;
+    if (!w.surf || (SDL_MUSTLOCK(w.surf) && SDL_LockSurface(w.surf) != 0))
+        return;
+    int top = 0, bottom = 0;
+    if (w.scale.lines) {
+        uint32_t pal[256];
+        for (int i = 0; i < 256; i++)
+            pal[i] = SDL_MapRGB(w.surf->format, pc.argb[i] >> 16 & 0xff, pc.argb[i] >> 8 & 0xff, pc.argb[i] & 0xff);
+        if (w.whole)
+            bottom = w.scale.h;
+        else
+            scalespan(&w.scale, first, last, &top, &bottom);
+        uint8_t *box =
+            static_cast<uint8_t *>(w.surf->pixels) + static_cast<std::ptrdiff_t>(w.box.y) * w.surf->pitch + 4 * w.box.x;
+        scaledraw(&w.scale, pc.shown, pal, box, w.surf->pitch, top, bottom);
+    }
+    if (SDL_MUSTLOCK(w.surf))
+        SDL_UnlockSurface(w.surf);
+    const SDL_Rect rows = {w.box.x, w.box.y + top, w.box.w, bottom - top};
+    if (w.whole)
+        w.whole = SDL_UpdateWindowSurface(w.win) != 0; // else again at the next present
+    else if (bottom > top)
+        w.whole = SDL_UpdateWindowSurfaceRects(w.win, &rows, 1) != 0;
+}
+
+void present(int64_t now)
+{
+    int first = 0, last = PICH - 1;
+    if (!pc.dirty) {
+        while (first < PICH && !std::memcmp(videomem + first * PICW, pc.shown + first * PICW, PICW))
+            first++;
+        while (last > first && !std::memcmp(videomem + last * PICW, pc.shown + last * PICW, PICW))
+            last--;
+    }
+    pc.w.whole |= pc.dirty;
+    std::memcpy(pc.shown, videomem, PICSIZE);
+    if (pc.w.ren)
+        presentrenderer();
+    else
+        presentsurface(first, last);
+    pc.next = presentnext(now, pc.next, pc.interval);
     pc.dirty = false;
 }
 
@@ -328,20 +546,43 @@ bool unseeninput()
     return trailpending(&pc.trail) || pc.latch.bits;
 }
 
+// Sleeps until input, a signal or `us` microseconds have passed. What the
+// last present's round trip queued is taken first: the socket does not
+// show it.
+void waitinput(int64_t us)
+{
+    const int ms = static_cast<int>((us + 999) / 1000);
+    if (pc.w.xfd < 0) {
+        if (SDL_WaitEventTimeout(nullptr, ms))
+            pumpevents();
+        return;
+    }
+    pumpevents();
+    if (unseeninput() || signalled)
+        return;
+    pollfd fds[2] = {{pc.w.xfd, POLLIN, 0}, {wakepipe[0], POLLIN, 0}};
+    if (poll(fds, wakepipe[0] >= 0 ? 2 : 1, ms) > 0) {
+        char drain[16];
+        while (wakepipe[0] >= 0 && read(wakepipe[0], drain, sizeof drain) > 0) {
+        }
+        pumpevents();
+    }
+}
+
 // The window's share of a status read: events, present, idle sleep.
 void service()
 {
     pumpevents();
     int64_t now = clockus();
     bool changed = pc.dirty || std::memcmp(videomem, pc.shown, PICSIZE) != 0;
-    if (presentdue(changed, now, pc.slot, pc.interval)) {
+    if (presentdue(changed, now, pc.next)) {
         present(now);
         changed = false;
         now = clockus();
     }
-    const int64_t wait = pollwait(unseeninput(), changed, now, pc.slot, pc.interval);
-    if (wait > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999) / 1000)))
-        pumpevents();
+    const int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    if (wait > 0)
+        waitinput(wait);
 }
 
 // Out of graphics there is nothing to show: reads are paced at one a

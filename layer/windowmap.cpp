@@ -127,23 +127,31 @@ bool trailpending(const trailtype *tr)
     return tr->count > 0 || tr->reads < TRAILREADS;
 }
 
-bool presentdue(bool changed, int64_t now, int64_t shown, int64_t interval)
+bool presentdue(bool changed, int64_t now, int64_t next)
 {
-    return changed && now - shown >= interval;
+    return changed && now >= next;
 }
 
-int64_t presentslot(int64_t now, int64_t shown, int64_t interval)
+int64_t presentnext(int64_t now, int64_t next, int64_t interval)
 {
-    const int64_t slot = shown + interval;
-    return now - slot < interval ? slot : now;
+    const int64_t steady = next + interval;
+    const int64_t soonest = now + interval - PRESENTSLACK;
+    return steady > soonest ? steady : soonest;
 }
 
-int64_t pollwait(bool pending, bool changed, int64_t now, int64_t shown, int64_t interval)
+int sharpcap(boxtype box, int dispw, int disph)
+{
+    const int k = sharpfactor(box);
+    const int most = dispw > 0 && disph > 0 ? sharpfactor(fitbox(dispw, disph)) : SHARPMOST;
+    const int cap = most < SHARPMOST ? most : SHARPMOST;
+    return k < cap ? k : cap;
+}
+
+int64_t pollwait(bool pending, bool changed, int64_t now, int64_t next)
 {
     if (pending)
         return 0;
     if (!changed)
-        return interval;
-    const int64_t left = shown + interval - now;
-    return left > 0 ? left : 0;
+        return IDLEWAIT;
+    return next > now ? next - now : 0;
 }

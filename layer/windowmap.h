@@ -7,6 +7,9 @@
 //   sharpfactor(box)      whole upscale factor of the sharp nearest stage:
 //                         the smallest that covers the box, then the box
 //                         is filled from it with linear filtering
+//   sharpcap(box, dispw, disph)  sharpfactor(box), but never more than a
+//                         box filling a dispw x disph display needs (if
+//                         known: sizes above 0), nor more than SHARPMOST
 //   windowscale(w, h)     whole multiple of 320x240 for a new window on a
 //                         display area of w x h points (at least 2)
 //   pointermap(...)       the driver position (x 0..639 even, y 0..199) of
@@ -22,13 +25,18 @@
 //                         for TRAILREADS status reads before the next, and
 //                         samples older than maxlag are skipped: trailpush,
 //                         trailread, trailreset
-//   presentdue(...)       whether a poll presents now: the picture changed
-//                         and a refresh interval passed since the last slot
-//   presentslot(...)      the slot a present made now counts for: presents
-//                         keep to the refresh grid unless they fell behind
+//   presentdue(changed, now, next)  whether a poll presents now: the
+//                         picture changed and the time `next` has come
+//   presentnext(now, next, interval)  the earliest time of the present
+//                         after one made now: a refresh after the last
+//                         such time, so presents keep a steady rate behind
+//                         fast input, yet at most PRESENTSLACK sooner than
+//                         a refresh after now, so a picture that changes
+//                         at the refresh rate or slower is shown at once
 //   pollwait(...)         how long a poll may sleep waiting for input: not
-//                         while input is unseen, until the next slot when
-//                         the picture changed, else one refresh interval
+//                         while input is unseen, until `next` when the
+//                         picture changed, else IDLEWAIT: only input
+//                         can change it
 //   trailpending(tr)      samples queued, or the current one not yet shown
 //                         its TRAILREADS reads
 #pragma once
@@ -44,6 +52,8 @@ struct driverpos {
 
 boxtype fitbox(int w, int h);
 int sharpfactor(boxtype box);
+constexpr int SHARPMOST = 16;
+int sharpcap(boxtype box, int dispw, int disph);
 int windowscale(int w, int h);
 driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh);
 void widenpalette(const uint8_t dac[256][3], uint32_t argb[256]);
@@ -77,6 +87,9 @@ void trailpush(trailtype *tr, driverpos pos, int64_t now);
 driverpos trailread(trailtype *tr, int64_t now);
 bool trailpending(const trailtype *tr);
 
-bool presentdue(bool changed, int64_t now, int64_t shown, int64_t interval);
-int64_t presentslot(int64_t now, int64_t shown, int64_t interval);
-int64_t pollwait(bool pending, bool changed, int64_t now, int64_t shown, int64_t interval);
+constexpr int64_t PRESENTSLACK = 2000;
+constexpr int64_t IDLEWAIT = 1000000;
+
+bool presentdue(bool changed, int64_t now, int64_t next);
+int64_t presentnext(int64_t now, int64_t next, int64_t interval);
+int64_t pollwait(bool pending, bool changed, int64_t now, int64_t next);

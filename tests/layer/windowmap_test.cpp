@@ -205,38 +205,77 @@ TEST(windowmap, trailfulldropstheoldest)
     EXPECT_EQ(trailread(&tr, 0).y, 3);
 }
 
-TEST(windowmap, presentsfollowtherefreshgrid)
+TEST(windowmap, presentskeeptherateandfollowslowinput)
 {
     const int64_t iv = 16666;
-    EXPECT_FALSE(presentdue(false, 100000, 0, iv));
-    EXPECT_FALSE(presentdue(true, iv - 1, 0, iv));
-    EXPECT_TRUE(presentdue(true, iv, 0, iv));
-    EXPECT_EQ(presentslot(iv + 900, 0, iv), iv);           // late: the slot stays
-    EXPECT_EQ(presentslot(2 * iv + 5, 0, iv), 2 * iv + 5); // fell behind: anew
-    // Presenting whenever due keeps the refresh rate on average.
-    int64_t slot = 0, presents = 0;
-    for (int64_t now = 0; now < 1000000; now += 700)
-        if (presentdue(true, now, slot, iv)) {
-            slot = presentslot(now, slot, iv);
-            presents++;
+    EXPECT_FALSE(presentdue(false, 100000, 0));
+    EXPECT_FALSE(presentdue(true, 99, 100));
+    EXPECT_TRUE(presentdue(true, 100, 100));
+    EXPECT_EQ(presentnext(iv + 900, iv, iv), 2 * iv);                  // late: the rate stays
+    EXPECT_EQ(presentnext(5 * iv, iv, iv), 6 * iv - PRESENTSLACK);     // after a pause: anew
+    EXPECT_EQ(presentnext(iv + PRESENTSLACK + 7, iv, iv), 2 * iv + 7); // late by more than the slack
+    struct {
+        int64_t every; // a new picture this often, presented as soon as due
+        int64_t gap;   // the least time from picture to present over the run
+        int64_t most;  // the most time from picture to present
+        long presents;
+    } cases[] = {
+        {700, 0, iv, 1000000 / iv},               // fast input: one present a refresh
+        {iv, 0, 0, 1000000 / iv},                 // input at the refresh rate: at once
+        {iv - 1000, 0, iv, 1000000 / iv},         // a little faster: the rate holds
+        {iv + 3000, 0, 0, 1000000 / (iv + 3000)}, // slower: at once
+        {3 * iv, 0, 0, 1000000 / (3 * iv)},
+    };
+    for (const auto &c : cases) {
+        int64_t next = 0, most = 0;
+        long presents = 0;
+        for (int64_t t = 0; t < 1000000; t += c.every) {
+            // The poll waits for the picture or for `next`, whichever is later.
+            const int64_t at = t > next ? t : next;
+            ASSERT_TRUE(presentdue(true, at, next));
+            if (at < t + c.every) { // else a newer picture takes its place
+                next = presentnext(at, next, iv);
+                most = at - t > most ? at - t : most;
+                presents++;
+            }
         }
-    EXPECT_GE(presents, 1000000 / iv - 1);
+        EXPECT_LE(most, c.most) << c.every;
+        EXPECT_GE(presents, c.presents - 1) << c.every;
+        EXPECT_LE(presents, c.presents + 2) << c.every;
+    }
 }
 
 TEST(windowmap, pollwaitsonlywhennothingisnew)
 {
-    const int64_t iv = 16666;
     struct {
         bool pending, changed;
-        int64_t now, shown, wait;
+        int64_t now, next, wait;
     } cases[] = {
-        {true, false, 5000, 0, 0},                                      // input the program has not read
-        {true, true, 5000, 0, 0},          {false, false, 5000, 0, iv}, // all seen and shown: a whole refresh
-        {false, true, 5000, 0, iv - 5000},                              // changed: until the next slot
-        {false, true, 20000, 0, 0},                                     // changed and due
+        {true, false, 5000, 0, 0},         // input the program has not read
+        {true, true, 5000, 9000, 0},       //
+        {false, false, 5000, 0, IDLEWAIT}, // all seen and shown: until input
+        {false, true, 5000, 16666, 11666}, // changed: until the next present
+        {false, true, 20000, 16666, 0},    // changed and due
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pollwait(c.pending, c.changed, c.now, c.shown, iv), c.wait) << c.now;
+        EXPECT_EQ(pollwait(c.pending, c.changed, c.now, c.next), c.wait) << c.now;
+}
+
+TEST(windowmap, sharpcapboundsthestagebythedisplay)
+{
+    struct {
+        boxtype box;
+        int dispw, disph, k;
+    } cases[] = {
+        {{0, 0, 960, 720}, 1280, 1024, 4}, // fits the display: as sharp as ever
+        {{0, 0, 1280, 960}, 1280, 1024, 5},
+        {{0, 0, 16000, 12000}, 1280, 1024, 5},           // larger than the display: what it needs
+        {{0, 0, 16000, 12000}, 16000, 16000, SHARPMOST}, // and never beyond the ceiling
+        {{0, 0, 2880, 2160}, 3840, 2160, 11},
+        {{0, 0, 640, 480}, 0, 0, 3}, // no display known: the ceiling only
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sharpcap(c.box, c.dispw, c.disph), c.k) << c.box.w << "x" << c.box.h;
 }
 
 } // namespace
