@@ -63,26 +63,32 @@ constexpr long double P3 = 0x98cc51701b839a25p-132L;
 constexpr long double TWOOVERPI = 0xa2f9836e4e44152ap-64L;
 constexpr long double MAXQUARTERS = 2147483648.0L;
 
+// t minus the nearest whole multiple of 2 pi (the FPU's partial
+// remainder, repeated until it is complete): only as exact as its 2 pi.
+long double turns(long double t)
+{
+    const long double twopi = 2 * (P1 + P2 + P3) * 2;
+    asm("1: fprem1\n\tfnstsw %%ax\n\ttestb $4, %%ah\n\tjnz 1b" : "+t"(t) : "u"(twopi) : "ax", "cc");
+    return t;
+}
+
 // sin(x) for quarter = 0, cos(x) for quarter = 1.
 double sincos(double x, int quarter)
 {
     long double t = x;
     const uint16_t old = setcw(EXTENDED, t);
-    const long double k = frndint(t * TWOOVERPI);
-    long double v;
+    if (!(t - t == 0))
+        return restorecw(old, (t - t) / (t - t)); // infinities and NaN
+    long double k = frndint(t * TWOOVERPI);
     if (!(k < MAXQUARTERS && k > -MAXQUARTERS)) {
-        // Far angles, infinities and NaN: the FPU's own reduction (and its
-        // NaN for what it cannot reduce).
-        v = quarter ? fcos(t) : fsin(t);
-        if (!(v == v) || v > 1 || v < -1)
-            v = (t - t) / (t - t);
-    } else {
-        const long double r = ((t - k * P1) - k * P2) - k * P3;
-        const int q = (static_cast<int>(static_cast<int64_t>(k)) + quarter) & 3;
-        v = q & 1 ? fcos(r) : fsin(r);
-        if (q & 2)
-            v = -v;
+        t = turns(t);
+        k = frndint(t * TWOOVERPI);
     }
+    const long double r = ((t - k * P1) - k * P2) - k * P3;
+    const int q = (static_cast<int>(static_cast<int64_t>(k)) + quarter) & 3;
+    long double v = q & 1 ? fcos(r) : fsin(r);
+    if (q & 2)
+        v = -v;
     return restorecw(old, v);
 }
 

@@ -1,0 +1,8 @@
+# The DOS build: both programs as .COM files, run in DOSBox under Xvfb and
+# compared with the simulated PC (the dos_ tests of the host build, which
+# skip themselves when the DOS build is missing).
+set -euo pipefail
+./run dos
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target dosref x87maths_test
+timeout 900 ctest --test-dir build -R '^dos_' --output-on-failure

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""The DOS build in DOSBox, in a virtual X screen (Xvfb), driven by xdotool.
+
+    dosboxtest.py CASE --dos DIR --dosref EXE --pictures DIR
+
+CASE fintrail or beadtrail: the program's first picture, with the pointer
+at the driver's reset position, equals the simulated PC's (dosref) in every
+pixel; after the click that captures the mouse, relative moves redraw it;
+a held press ends it, text mode is back and DOSBox exits with status 0.
+CASE failures: a missing picture, too little memory for the back buffer or
+for the program itself, and no mouse driver, each reported in its one line
+with the screen left alone. Exits 77 (skipped) when DOSBox, X or the DOS
+build is missing. Every DOSBox run is bounded by a timeout.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import windowtest  # noqa: E402
+import xshot  # noqa: E402
+from windowtest import Failed, check, widen  # noqa: E402
+
+SKIP = 77
+RUNTIME = 60  # seconds any one DOSBox run may take
+
+CONF = """[sdl]
+fullscreen=false
+output=surface
+autolock=true
+[render]
+scaler=normal2x
+aspect=false
+frameskip=0
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[dos]
+ems=false
+umb=false
+"""
+
+
+class Dosbox:
+    """One DOSBox session that runs the given commands in folder `work`
+    (drive C:) and exits."""
+
+    def __init__(self, xs, work, commands):
+        self.xs, self.work = xs, work
+        conf = os.path.join(work, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(CONF)
+        args = ["dosbox", "-conf", conf, "-c", "mount c " + work, "-c", "c:"]
+        for c in commands + ["exit"]:
+            args += ["-c", c]
+        self.log = open(os.path.join(work, "dosbox.log"), "w")
+        self.proc = subprocess.Popen(args, env=dict(xs.env, SDL_AUDIODRIVER="dummy"), stdout=self.log,
+                                     stderr=subprocess.STDOUT, cwd=work)
+        self.wid = None
+
+    def window(self):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            out = self.xs.xdo("search", "--onlyvisible", "--name", "DOSBox")
+            if out:
+                self.wid = out.split()[0]
+                return self.xs.geometry(self.wid)
+            time.sleep(0.05)
+        raise Failed("no DOSBox window appeared")
+
+    def wait(self, timeout=RUNTIME):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise Failed("DOSBox did not exit within %d s" % timeout)
+        finally:
+            self.log.close()
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+def reference(a, prog):
+    """The simulated PC's picture and palette, as RGB per pixel."""
+    with tempfile.NamedTemporaryFile() as f:
+        subprocess.run([a.dosref, prog, f.name], check=True, cwd=a.pictures)
+        data = open(f.name, "rb").read()
+    frame, dac = data[:64000], data[64000:]
+    rgb = [tuple(widen(v) for v in dac[3 * i:3 * i + 3]) for i in range(256)]
+    return frame, rgb
+
+
+def screen(shot, x, y):
+    """The 320x200 picture in a 640x400 window at (x, y): the top-left
+    pixel of each 2x2 block."""
+    return [shot.pixel(x + 2 * c, y + 2 * r) for r in range(200) for c in range(320)]
+
+
+def differences(shown, frame, rgb):
+    return [i for i in range(64000) if shown[i] != rgb[frame[i]]]
+
+
+def waitfor(xs, geom, test, what, timeout=15):
+    """Screenshots until test(picture) holds; the last picture."""
+    x, y, w, h = geom
+    check((w, h) == (640, 400), "DOSBox window of %dx%d, not 640x400" % (w, h))
+    deadline = time.monotonic() + timeout
+    while True:
+        shown = screen(xshot.grab(xs.env), x, y)
+        if test(shown):
+            return shown
+        if time.monotonic() > deadline:
+            raise Failed(what)
+        time.sleep(0.1)
+
+
+def readresult(work):
+    path = os.path.join(work, "RESULT.TXT")
+    check(os.path.exists(path), "RUNCHECK wrote no result")
+    return open(path, "rb").read().decode().strip()
+
+
+def readoutput(work):
+    return open(os.path.join(work, "OUTPUT.TXT"), "rb").read()
+
+
+HELPER = os.path.join("tests", "dos", "RUNCHECK.COM")
+
+
+def folder(a, files):
+    """A fresh drive C: with the named files of the DOS build and RUNCHECK."""
+    work = tempfile.mkdtemp(prefix="dosbox")
+    for name in files + [HELPER]:
+        shutil.copy(os.path.join(a.dos, name), work)
+    return work
+
+
+def case_program(xs, a, prog, exe):
+    frame, rgb = reference(a, prog)
+    work = folder(a, [exe, "BEAD.PIC", "BACKG1.PIC"])
+    box = Dosbox(xs, work, ["RUNCHECK 0 " + exe])
+    try:
+        geom = box.window()
+        x, y, w, h = geom
+        # The first picture: every pixel as the simulated PC's.
+        first = []
+
+        def same(shown):
+            first[:] = shown
+            return not differences(shown, frame, rgb)
+
+        try:
+            waitfor(xs, geom, same, "")
+        except Failed:
+            bad = differences(first, frame, rgb)
+            i = bad[0]
+            raise Failed("%s: %d pixels differ from the simulated PC's picture, first at (%d,%d): %s, not %s"
+                         % (prog, len(bad), i % 320, i // 320, first[i], rgb[frame[i]]))
+        # The first click only captures the mouse; then moves redraw.
+        xs.xdo("mousemove", x + w // 2, y + h // 2)
+        xs.xdo("click", 1)
+        time.sleep(0.3)
+        colours = set(rgb[v] for v in frame)
+        for dx, dy in ((30, 10), (20, -15), (-40, 25)):
+            before = screen(xshot.grab(xs.env), x, y)
+            xs.xdo("mousemove_relative", "--", dx, dy)
+            moved = waitfor(xs, geom, lambda s: s != before, "%s: a move of (%d,%d) changed nothing" % (prog, dx, dy))
+        # The chain moved on, drawn in the program's own colours.
+        moved = screen(xshot.grab(xs.env), x, y)
+        check(differences(moved, frame, rgb), "%s: the picture is still the first one" % prog)
+        check(set(moved) <= colours, "%s: colours the program does not draw with appeared" % prog)
+        # A press held for a while ends the program (it polls).
+        xs.xdo("mousedown", 1)
+        time.sleep(0.4)
+        xs.xdo("mouseup", 1)
+        status = box.wait()
+    finally:
+        box.kill()
+    check(status == 0, "DOSBox exited with status %d" % status)
+    result = readresult(work)
+    check(result.startswith("status 0 mode 3 "), "%s ended with \"%s\", not status 0 in mode 3" % (prog, result))
+    shutil.rmtree(work)
+    return 0
+
+
+def case_fintrail(xs, a):
+    return case_program(xs, a, "fintrail", "FINTRAIL.COM")
+
+
+def case_beadtrail(xs, a):
+    return case_program(xs, a, "beadtrail", "BEADTRL.COM")
+
+
+def case_failures(xs, a):
+    """Each a RUNCHECK run in a fresh folder: its output and result."""
+    missing = (b'beadtrail: cannot load "backg1.pic": No such file or directory '
+               b'(looked in the current directory)\r\n')
+    runs = [
+        ("a missing picture", ["BEADTRL.COM", "BEAD.PIC"], "0 BEADTRL.COM", missing, 1),
+        ("no memory for the back buffer", ["BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC"], "100 BEADTRL.COM",
+         b"Insufficient memory.\r\n", 1),
+        ("no memory for the program", ["BEADTRL.COM"], "36 BEADTRL.COM",
+         b"Not enough memory to start the program.\r\n", 1),
+        ("no mouse driver", ["FINTRAIL.COM"], "/M 0 FINTRAIL.COM", b"This program needs a mouse driver.\r\n", 1),
+    ]
+    for what, files, args, output, status in runs:
+        work = folder(a, files)
+        box = Dosbox(xs, work, ["RUNCHECK " + args])
+        try:
+            check(box.wait() == 0, "%s: DOSBox failed" % what)
+        finally:
+            box.kill()
+        got = readoutput(work)
+        check(got == output, "%s: the output was %r, not %r" % (what, got, output))
+        result = readresult(work)
+        want = "status %d mode 3 screen kept" % status
+        check(result == want, "%s: \"%s\", not \"%s\"" % (what, result, want))
+        print("%s: %s" % (what, got.decode().strip()))
+        shutil.rmtree(work)
+    return 0
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("case", choices=["fintrail", "beadtrail", "failures"])
+    p.add_argument("--dos", required=True)
+    p.add_argument("--dosref", required=True)
+    p.add_argument("--pictures", required=True)
+    a = p.parse_args()
+    if not shutil.which("dosbox"):
+        print("dosbox is not installed")
+        return SKIP
+    needed = ["FINTRAIL.COM", "BEADTRL.COM", HELPER, "BEAD.PIC", "BACKG1.PIC"]
+    if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
+        print("the DOS build is not in %s (./run dos makes it)" % a.dos)
+        return SKIP
+    xs = windowtest.Xserver()
+    if not xs.start():
+        print("no X server could be started (Xvfb, xdotool and xwd are needed)")
+        return SKIP
+    try:
+        return globals()["case_" + a.case](xs, a) or 0
+    except Failed as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        xs.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
