@@ -6,6 +6,8 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(TRAILS_DOS ON CACHE BOOL "Build the programs for DOS" FORCE)
+# No vector units on the machines this is for.
+set(TRAILS_NO_SIMD ON CACHE BOOL "Leave out every vector path" FORCE)
 
 find_program(DOS_CLANG NAMES clang clang-14 REQUIRED)
 find_program(DOS_CLANGXX NAMES clang++ clang++-14 REQUIRED)
@@ -32,7 +34,7 @@ endif()
 # turned into a call of the routine it implements. -ffp-contract=off: no
 # fused operations, so that each double operation rounds as on the others.
 set(dosflags "--target=i386-unknown-none -m16 -march=i386 -mtune=i486 -fno-pic -fno-builtin \
--fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -ffp-contract=off -D_GNU_SOURCE -DTRAILS_NO_SIMD")
+-fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -ffp-contract=off -D_GNU_SOURCE")
 set(CMAKE_C_FLAGS_INIT "${dosflags}")
 set(CMAKE_CXX_FLAGS_INIT "${dosflags} -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -isystem /usr/include/c++/${gccversion} -isystem /usr/include/x86_64-linux-gnu/c++/${gccversion}/32 \
