@@ -9,6 +9,7 @@
 
 #include "chain.h"
 #include "erase.h"
+#include "rotcorners.h"
 #include "platform.h"
 #include "rotput.h"
 #include "screen.h"
@@ -86,7 +87,7 @@ void showframe(segmenttype *segment, int16_t headx, int16_t heady, const Picture
     }
     for (int16_t n = numsegments - 1; n >= 1; n--) {
         const segmenttype &s = segment[n];
-        rotput(trunc16(s.x), trunc16(s.y), segpic[0] >> 1, segpic[1] >> 1, s.ang, 1.0f, segpic, 4);
+        rotput(trunc16(s.x), trunc16(s.y), segpic[0] >> 1, segpic[1] >> 1, s.ang, 1.0f, segpic, WRITEKEYED);
     }
     std::memcpy(mcgamem, vmem, SCREENSIZE);
 }

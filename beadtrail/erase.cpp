@@ -4,17 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "rotcorners.h"
 #include "screen.h"
 
 namespace {
-
-// Corners that do not fit 16 bits saturate, so the rectangle still holds
-// everything rotput scans.
-int16_t fit16(int64_t v)
-{
-    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
 
 int16_t clampto(int16_t v, int16_t hi)
 {
@@ -50,18 +42,6 @@ inline void copyrun(uint8_t *d, const uint8_t *s, int n)
 }
 
 } // namespace
-
-void calcrotarea(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
-                 const Picture *pic, int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
-{
-    int32_t SINE, COSINE;
-    turnfactors(ang, scale, &SINE, &COSINE);
-    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, SINE, COSINE, pic);
-    *x1 = fit16(r.minx);
-    *y1 = fit16(r.miny);
-    *x2 = fit16(r.maxx);
-    *y2 = fit16(r.maxy);
-}
 
 void erase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, int16_t yoffset, const Picture *pic)
 {

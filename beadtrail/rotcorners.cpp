@@ -121,3 +121,26 @@ rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t y
             ((std::max(xc0, xc1) + std::max(xs0, xs1)) >> 8) + centerx,
             ((std::max(ys0, ys1) + std::max(yc0, yc1)) >> 8) + centery};
 }
+
+namespace {
+
+// Corners that do not fit 16 bits saturate, so the rectangle still holds
+// everything rotput scans.
+int16_t fit16(int64_t v)
+{
+    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+} // namespace
+
+void calcrotarea(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
+                 const Picture *pic, int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
+{
+    int32_t SINE, COSINE;
+    turnfactors(ang, scale, &SINE, &COSINE);
+    const rotrecttype r = rotrect(centerx, centery, xoffset, yoffset, SINE, COSINE, pic);
+    *x1 = fit16(r.minx);
+    *y1 = fit16(r.miny);
+    *x2 = fit16(r.maxx);
+    *y2 = fit16(r.maxy);
+}

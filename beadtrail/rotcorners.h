@@ -1,4 +1,5 @@
-// rotcorners.h - the fixed-point turn shared by rotput and calcrotarea.
+// rotcorners.h - the fixed-point turn shared by rotput and calcrotarea,
+// and the extent of a turned picture.
 //
 //   fixfactor(f)    trunc(f) as a factor: cut toward zero, saturated to the
 //                   int32 range, NaN giving 0 (a double too large for an
@@ -16,6 +17,15 @@
 //                   the picture's four outer corners relative to the
 //                   pivot, turned onto the screen: the smallest and largest
 //                   column and row, not clamped.
+//   calcrotarea(centerx, centery, xoffset, yoffset, ang, scale, pic,
+//               &x1, &y1, &x2, &y2)
+//                   The rectangle (x1 <= x2, y1 <= y2, both ends included,
+//                   not clamped to the screen) that rotput scans for the
+//                   same first seven arguments: rotrect with the forward
+//                   factors, saturated to 16 bits. It holds every pixel
+//                   rotput may change. Draws nothing. Plain twin:
+//                   refcalcrotarea (ref/spriteref.h), tied by the sprite
+//                   fuzz target (fuzzcorpus_sprite) and rotput_test.
 // Work values are 64-bit: with factors within int32 and 16-bit coordinates
 // no product, sum or shift can leave that range.
 #pragma once
@@ -33,3 +43,5 @@ void backfactors(float ang, float scale, int32_t *SINE2, int32_t *COSINE2);
 void rotfactors(float ang, float scale, int32_t *SINE, int32_t *COSINE, int32_t *SINE2, int32_t *COSINE2);
 rotrecttype rotrect(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, int32_t SINE, int32_t COSINE,
                     const Picture *pic);
+void calcrotarea(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, float ang, float scale,
+                 const Picture *pic, int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2);

@@ -15,18 +15,18 @@ namespace {
 // irregularly for a branch.
 template <int MODE> inline void combine(uint8_t &d, uint8_t c)
 {
-    if constexpr (MODE == 0)
+    if constexpr (MODE == WRITESET)
         d = c;
-    else if constexpr (MODE == 1)
+    else if constexpr (MODE == WRITEXOR)
         d ^= c;
-    else if constexpr (MODE == 2)
+    else if constexpr (MODE == WRITEOR)
         d |= c;
-    else if constexpr (MODE == 3)
+    else if constexpr (MODE == WRITEAND)
         d &= c;
-    else if constexpr (MODE == 4) {
+    else if constexpr (MODE == WRITEKEYED) {
         const uint8_t old = d;
         d = c ? c : old;
-    } else if constexpr (MODE == 5) {
+    } else if constexpr (MODE == WRITEUNDER) {
         const uint8_t old = d;
         d = old ? old : c;
     } else
@@ -34,7 +34,7 @@ template <int MODE> inline void combine(uint8_t &d, uint8_t c)
 }
 
 struct scantype {
-    windowtype w;
+    scanareatype w;
     const uint8_t *rows[256];
 };
 
@@ -95,16 +95,22 @@ void rotput(int16_t centerx, int16_t centery, int16_t xoffset, int16_t yoffset, 
            std::min<int64_t>(r.maxy, SCREENH - 1), centerx};
     for (int64_t row = 0; row < ysize; row++)
         s.rows[row] = pic + 2 + row * xsize;
+    // With t = x - centerx and deltay = y - centery, the back-turn is
+    //   rotx = floor((t*COSINE2 + 256*xoffset - deltay*SINE2) / 256)
+    //   roty = floor((t*SINE2 + 256*yoffset + deltay*COSINE2) / 256)
+    // (a >> 8 plus the offset, as the rule has it): per axis k is t's
+    // factor, ma the rest at the first row, and dm its change per row, as
+    // deltay grows by 1.
     const int64_t deltay = s.w.miny - centery;
     const axistype u = newaxis(COSINE2, 256 * xoffset - deltay * SINE2, -static_cast<int64_t>(SINE2), xsize);
     const axistype v = newaxis(SINE2, 256 * yoffset + deltay * COSINE2, COSINE2, ysize);
     switch (mode) {
-    case 0: scan<0>(s, u, v); break;
-    case 1: scan<1>(s, u, v); break;
-    case 2: scan<2>(s, u, v); break;
-    case 3: scan<3>(s, u, v); break;
-    case 4: scan<4>(s, u, v); break;
-    case 5: scan<5>(s, u, v); break;
-    default: scan<6>(s, u, v); break;
+    case WRITESET: scan<WRITESET>(s, u, v); break;
+    case WRITEXOR: scan<WRITEXOR>(s, u, v); break;
+    case WRITEOR: scan<WRITEOR>(s, u, v); break;
+    case WRITEAND: scan<WRITEAND>(s, u, v); break;
+    case WRITEKEYED: scan<WRITEKEYED>(s, u, v); break;
+    case WRITEUNDER: scan<WRITEUNDER>(s, u, v); break;
+    default: scan<WRITEADD>(s, u, v); break;
     }
 }

@@ -7,6 +7,11 @@
 // every covered pixel with vmem by the WriteMode `mode` (see screen.h; a
 // mode outside 0..6 draws nothing). Only pixels of 0..319 x 0..199 are
 // read or written; `pic` must be a loaded picture.
+//
+// Plain twin: refrotput (ref/spriteref.h), pixel by pixel from the rule.
+// Tied byte for byte by the sprite fuzz target (its corpus replayed in the
+// suite as fuzzcorpus_sprite), tests/beadtrail/spriteprops_test.cpp and
+// rotput_test's extremeargumentsstayinside.
 #pragma once
 #include <cstdint>
 

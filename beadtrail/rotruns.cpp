@@ -41,7 +41,7 @@ template <bool FLAT> inline void narrow(const axistype &ax, int64_t *tlo, int64_
     *thi = std::min(*thi, ax.qB - ax.q - (ax.r > ax.rB));
 }
 
-using findfn = void (*)(const windowtype &w, const axistype &u, const axistype &v, runstype *runs);
+using findfn = void (*)(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs);
 
 // Which of the four versions: whether each axis is flat.
 int flatness(const axistype &u, const axistype &v)
@@ -50,7 +50,7 @@ int flatness(const axistype &u, const axistype &v)
 }
 
 template <bool UFLAT, bool VFLAT>
-void rowbyrow(const windowtype &w, const axistype &ufirst, const axistype &vfirst, runstype *runs)
+void rowbyrow(const scanareatype &w, const axistype &ufirst, const axistype &vfirst, runstype *runs)
 {
     axistype u = ufirst, v = vfirst;
     const int64_t tmin = w.minx - w.centerx, tmax = w.maxx - w.centerx;
@@ -151,7 +151,7 @@ ROWS4FN inline __m256i startword4(const lanes4 &ax, __m256i t)
 }
 
 template <bool UFLAT, bool VFLAT>
-ROWS4FN void fourbyfour(const windowtype &w, const axistype &u, const axistype &v, runstype *runs)
+ROWS4FN void fourbyfour(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs)
 {
     lanes4 u4 = newlanes(u), v4 = newlanes(v);
     const __m256i tmin = _mm256_set1_epi64x(w.minx - w.centerx), tmax = _mm256_set1_epi64x(w.maxx - w.centerx);
@@ -198,12 +198,12 @@ axistype newaxis(int64_t k, int64_t ma, int64_t dm, int64_t size)
     return ax;
 }
 
-void findruns1(const windowtype &w, const axistype &u, const axistype &v, runstype *runs)
+void findruns1(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs)
 {
     rowbyrows[flatness(u, v)](w, u, v, runs);
 }
 
-void findruns(const windowtype &w, const axistype &u, const axistype &v, runstype *runs)
+void findruns(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs)
 {
 #ifdef ROWS4
     if (hasvectors()) {

@@ -25,16 +25,20 @@
 //                   the top 16 bits of a word, and k there: adding stepword
 //                   per pixel keeps the word exact along a run, and its top
 //                   byte is the picture coordinate
-//   windowtype      the rows miny..maxy and columns minx..maxx to scan (on
+//   scanareatype    the rows miny..maxy and columns minx..maxx to scan (on
 //                   the screen), and the column the pivot lands on
-//   runstype        the run of row i of the window: the pixels from first[i]
+//   runstype        the run of row i of the area: the pixels from first[i]
 //                   (an offset into the drawing target), count[i] of them
 //                   (none when 0 or less), both words at the first
 //   findruns(w, u, v, runs)
-//                   the runs of every row of the window; four rows at a time
+//                   the runs of every row of the area; four rows at a time
 //                   where the processor has 256-bit integer vectors
 //   findruns1(w, u, v, runs)
 //                   the same, a row at a time: the general version
+// Plain twins: findruns1 for findruns, and for both the turn itself, pixel
+// by pixel; tied by tests/beadtrail/rotruns_test.cpp (fourrowsatatime-
+// asonebyone, runsholdexactlythecolumnsinside), and through rotput by its
+// own (rotput.h).
 #pragma once
 #include <cstdint>
 
@@ -45,7 +49,7 @@ struct axistype {
     int64_t K, q, r, dq, dr, qB, rB;
 };
 
-struct windowtype {
+struct scanareatype {
     int64_t minx, maxx, miny, maxy, centerx;
 };
 
@@ -56,8 +60,8 @@ struct runstype {
 };
 
 axistype newaxis(int64_t k, int64_t ma, int64_t dm, int64_t size);
-void findruns(const windowtype &w, const axistype &u, const axistype &v, runstype *runs);
-void findruns1(const windowtype &w, const axistype &u, const axistype &v, runstype *runs);
+void findruns(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs);
+void findruns1(const scanareatype &w, const axistype &u, const axistype &v, runstype *runs);
 
 // Branch-free: which way the remainder goes is as good as random.
 inline void nextrow(axistype &ax)

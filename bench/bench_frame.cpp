@@ -12,6 +12,7 @@
 #include "beadtrail.h"
 #include "chain.h"
 #include "erase.h"
+#include "rotcorners.h"
 #include "fintrail.h"
 #include "harness.h"
 #include "peers.h"

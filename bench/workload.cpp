@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "erase.h"
+#include "rotcorners.h"
 #include "fintrail.h"
 
 namespace {

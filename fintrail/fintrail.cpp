@@ -30,7 +30,7 @@ void drawfin(const float *x, const float *y, int16_t n, uint8_t colour)
 {
     int16_t drawx[3], drawy[3];
     finshape(x, y, n, drawx, drawy);
-    polygon(drawx, drawy, 3, colour, 0);
+    polygon(drawx, drawy, 3, colour, WRITESET);
 }
 
 void step(float *x, float *y, float *oldx, float *oldy)

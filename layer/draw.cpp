@@ -167,12 +167,12 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
     }
 }
 
-// Rows first..last of a fill, each span clamped to the screen; mode 0 is
+// Rows first..last of a fill, each span clamped to the screen; set mode is
 // hline's fill, without the call.
 void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode)
 {
     const rangetype *span = range + (first - miny);
-    if (mode == 0) {
+    if (mode == WRITESET) {
         uint8_t *row = vmem + (first << 8) + (first << 6);
         for (int r = first; r <= last; r++, span++, row += SCREENW) {
             const int x1 = std::clamp<int>(span->x1, 0, SCREENW - 1), x2 = std::clamp<int>(span->x2, 0, SCREENW - 1);
@@ -200,7 +200,7 @@ void compare_range(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t miny,
 
 void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode)
 {
-    if (mode == 0) {
+    if (mode == WRITESET) {
         fillrun(vmem + (y << 8) + (y << 6) + x1, colour, x2 - x1 + 1);
         return;
     }
@@ -210,10 +210,10 @@ void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode)
 
 int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode)
 {
-    if (mode == 4) {
+    if (mode == POLYOUTLINE) {
         for (int i = 0; i < numpoints; i++) {
             const int j = (i + 1) % numpoints;
-            line(x[i], y[i], x[j], y[j], colour, 0);
+            line(x[i], y[i], x[j], y[j], colour, WRITESET);
         }
         return 0;
     }

@@ -5,8 +5,8 @@
 //               integer-stepped line from the first end point to the
 //               second, every pixel through putpixel (clipped, write mode)
 //   polygon(x, y, numpoints, colour, mode)
-//               fills the polygon row by row, edges included; mode 4 draws
-//               the outline with set lines instead. Returns 1 when the span
+//               fills the polygon row by row, edges included; mode 4
+//               (POLYOUTLINE) draws the outline with set lines instead. Returns 1 when the span
 //               table cannot be allocated (nothing drawn), else 0. Fewer
 //               than one vertex draws nothing. Any int16 vertices are safe.
 //   compare_range(x1, y1, x2, y2, miny, range)
@@ -15,10 +15,17 @@
 //   hline(x1, x2, y, colour, mode)
 //               columns x1..x2 of row y; mode 0 is one unchecked fill and
 //               needs 0 <= x1 <= x2 + 1, x2 <= 319, 0 <= y <= 199
+// Plain twins: refline and refpolygon (ref/drawref.h), from the closed form
+// of the walk and the row spans. Tied byte for byte by the draw fuzz target
+// (its corpus replayed in the suite as fuzzcorpus_draw),
+// tests/layer/polygon_test.cpp and draw_test.cpp; the short fills' vector
+// path against the plain one by the TRAILS_NO_SIMD build (simd.h).
 #pragma once
 #include <cstdint>
 
 #include "screen.h"
+
+constexpr WriteMode POLYOUTLINE = 4;
 
 struct rangetype {
     int16_t x1;

@@ -22,19 +22,19 @@ void putpixel(int16_t x, int16_t y, uint8_t colour, WriteMode mode)
         return;
     uint8_t &d = vmem[(y << 8) + (y << 6) + x];
     switch (mode) {
-    case 0: d = colour; break;
-    case 1: d ^= colour; break;
-    case 2: d |= colour; break;
-    case 3: d &= colour; break;
-    case 4:
+    case WRITESET: d = colour; break;
+    case WRITEXOR: d ^= colour; break;
+    case WRITEOR: d |= colour; break;
+    case WRITEAND: d &= colour; break;
+    case WRITEKEYED:
         if (colour != 0)
             d = colour;
         break;
-    case 5:
+    case WRITEUNDER:
         if (d == 0)
             d = colour;
         break;
-    case 6: d = static_cast<uint8_t>(d + colour); break;
+    case WRITEADD: d = static_cast<uint8_t>(d + colour); break;
     default: break;
     }
 }

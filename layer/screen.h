@@ -22,6 +22,16 @@
 
 using WriteMode = int8_t;
 
+// The write modes by name, as the table above; polygon (draw.h) reads
+// WRITEKEYED as POLYOUTLINE.
+constexpr WriteMode WRITESET = 0;
+constexpr WriteMode WRITEXOR = 1;
+constexpr WriteMode WRITEOR = 2;
+constexpr WriteMode WRITEAND = 3;
+constexpr WriteMode WRITEKEYED = 4; // colour 0 is transparent
+constexpr WriteMode WRITEUNDER = 5; // only pixels holding 0 are painted
+constexpr WriteMode WRITEADD = 6;
+
 constexpr int SCREENW = 320;
 constexpr int SCREENH = 200;
 constexpr int SCREENSIZE = SCREENW * SCREENH;

@@ -77,7 +77,7 @@ bool dropcovers(int c, int r)
     return n >= 8;
 }
 
-picture makebead()
+picfiletype makebead()
 {
     // Deep brown, orange to pale yellow; a dark brown rim.
     static const uint8_t amber[] = {114, 6, 42, 43, 67, 92};
@@ -90,7 +90,7 @@ picture makebead()
     for (int r = 0; r < BEADH; r++)
         for (int c = 0; c < BEADW; c++)
             in[r][c] = dropcovers(c, r);
-    picture pic;
+    picfiletype pic;
     pic.width = BEADW;
     pic.height = BEADH;
     for (int r = 0; r < BEADH; r++) {
@@ -139,7 +139,7 @@ double hash01(uint32_t a, uint32_t b, uint32_t seed)
 constexpr int TILE = 40;
 constexpr int CELLS = 3; // cobble sites on a 3 x 3 grid, jittered
 
-picture makebackground()
+picfiletype makebackground()
 {
     // Mortar almost black, cobbles in dim slate blues.
     static const uint8_t slate[] = {18, 200, 224, 128, 152};
@@ -152,7 +152,7 @@ picture makebackground()
             tone[i][j] = 0.8 + 0.25 * hash01(i, j, 3);
         }
     }
-    picture pic;
+    picfiletype pic;
     pic.width = TILE;
     pic.height = TILE;
     for (int y = 0; y < TILE; y++) {
@@ -188,7 +188,7 @@ picture makebackground()
     return pic;
 }
 
-bool save(const std::string &dir, const char *name, const picture &pic)
+bool save(const std::string &dir, const char *name, const picfiletype &pic)
 {
     const std::string path = dir + "/" + name;
     std::string err;

@@ -129,7 +129,7 @@ bool decodepng(std::FILE *fp, pngimage *img)
 }
 
 // Writes pic (complete, at least 1x1) as a palette PNG.
-bool encodepng(std::FILE *fp, const picture &pic, bool opaque, pngjob *job)
+bool encodepng(std::FILE *fp, const picfiletype &pic, bool opaque, pngjob *job)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, pngerror, pngwarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -173,7 +173,7 @@ uint8_t mapcolour(const uint8_t rgba[4], int keep)
 
 } // namespace
 
-bool scanpic(const char *path, picture *pic, std::string *err)
+bool scanpic(const char *path, picfiletype *pic, std::string *err)
 {
     std::FILE *fp = std::fopen(path, "rb");
     if (!fp) {
@@ -199,7 +199,7 @@ bool scanpic(const char *path, picture *pic, std::string *err)
     }
     const long size =
         regular && st.st_size > static_cast<long>(got) ? static_cast<long>(st.st_size) : static_cast<long>(got);
-    *pic = picture();
+    *pic = picfiletype();
     pic->filesize = size;
     if (size < 2) {
         pic->form = PICNOHEADER;
@@ -214,7 +214,7 @@ bool scanpic(const char *path, picture *pic, std::string *err)
     return true;
 }
 
-bool writepic(const char *path, const picture &pic, std::string *err)
+bool writepic(const char *path, const picfiletype &pic, std::string *err)
 {
     if (pic.width < 0 || pic.width > PICMAX || pic.height < 0 || pic.height > PICMAX ||
         pic.pixels.size() != static_cast<std::size_t>(pic.width * pic.height)) {
@@ -252,7 +252,7 @@ uint8_t nearest(uint8_t r, uint8_t g, uint8_t b)
     return static_cast<uint8_t>(best);
 }
 
-bool pngtopic(const char *path, picture *pic, std::string *err)
+bool pngtopic(const char *path, picfiletype *pic, std::string *err)
 {
     std::FILE *fp = std::fopen(path, "rb");
     if (!fp) {
@@ -276,7 +276,7 @@ bool pngtopic(const char *path, picture *pic, std::string *err)
         *err = fault(path, img->job.msg);
         return false;
     }
-    *pic = picture();
+    *pic = picfiletype();
     pic->width = static_cast<int>(img->width);
     pic->height = static_cast<int>(img->height);
     pic->pixels.resize(img->width * img->height);
@@ -286,7 +286,7 @@ bool pngtopic(const char *path, picture *pic, std::string *err)
     return true;
 }
 
-bool pictopng(const char *path, const picture &pic, bool opaque, std::string *err)
+bool pictopng(const char *path, const picfiletype &pic, bool opaque, std::string *err)
 {
     if (pic.width < 1 || pic.height < 1) {
         *err = fault(path, "a PNG needs at least one pixel; the picture has none");

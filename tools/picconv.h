@@ -35,7 +35,7 @@ enum picform {
     PICNOHEADER, // not even the width and height
 };
 
-struct picture {
+struct picfiletype {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels; // the pixel bytes present, at most width*height
@@ -43,8 +43,8 @@ struct picture {
     long filesize = 0;
 };
 
-bool scanpic(const char *path, picture *pic, std::string *err);
-bool writepic(const char *path, const picture &pic, std::string *err);
+bool scanpic(const char *path, picfiletype *pic, std::string *err);
+bool writepic(const char *path, const picfiletype &pic, std::string *err);
 uint8_t nearest(uint8_t r, uint8_t g, uint8_t b);
-bool pngtopic(const char *path, picture *pic, std::string *err);
-bool pictopng(const char *path, const picture &pic, bool opaque, std::string *err);
+bool pngtopic(const char *path, picfiletype *pic, std::string *err);
+bool pictopng(const char *path, const picfiletype &pic, bool opaque, std::string *err);

@@ -42,7 +42,7 @@ int badargs(const char *msg)
 
 // Reads a picture that must be complete; trailing bytes are only noted,
 // as the programs never read them.
-bool loadwhole(const char *path, picture *pic, std::string *err)
+bool loadwhole(const char *path, picfiletype *pic, std::string *err)
 {
     if (!scanpic(path, pic, err))
         return false;
@@ -58,7 +58,7 @@ bool loadwhole(const char *path, picture *pic, std::string *err)
 
 int topic(const char *in, const char *out)
 {
-    picture pic;
+    picfiletype pic;
     std::string err;
     if (!pngtopic(in, &pic, &err) || !writepic(out, pic, &err))
         return fail(err);
@@ -67,7 +67,7 @@ int topic(const char *in, const char *out)
 
 int topng(const char *in, const char *out, bool opaque)
 {
-    picture pic;
+    picfiletype pic;
     std::string err;
     if (!loadwhole(in, &pic, &err))
         return fail(err);
@@ -80,7 +80,7 @@ int topng(const char *in, const char *out, bool opaque)
 
 int info(const char *in)
 {
-    picture pic;
+    picfiletype pic;
     std::string err;
     if (!scanpic(in, &pic, &err))
         return fail(err);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "erase.h"
+#include "rotcorners.h"
 #include "rotput.h"
 #include "spritetest.h"
 

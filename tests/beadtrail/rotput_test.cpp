@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "erase.h"
 #include "rotcorners.h"
 #include "rotput.h"
 #include "spriteref.h"

@@ -37,7 +37,7 @@ int16_t coordinate(int64_t lo, int64_t hi)
 }
 
 struct casetype {
-    windowtype w;
+    scanareatype w;
     axistype u, v;
     std::string text;
 };

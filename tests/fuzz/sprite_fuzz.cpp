@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "erase.h"
+#include "rotcorners.h"
 #include "fuzzcheck.h"
 #include "rotput.h"
 #include "spriteref.h"

@@ -37,9 +37,9 @@ bool writepng(const std::string &path, int w, int h, png_uint_32 format, const s
     return png_image_write_to_file(&img, path.c_str(), 0, data.data(), 0, nullptr) != 0;
 }
 
-picture allcolours()
+picfiletype allcolours()
 {
-    picture pic;
+    picfiletype pic;
     pic.width = pic.height = 16;
     for (int i = 0; i < 256; i++)
         pic.pixels.push_back(static_cast<uint8_t>(i));
@@ -83,9 +83,9 @@ TEST(nearest, paletteentriescomeback)
 
 TEST_F(pictool, roundtripkeepseveryindex)
 {
-    const picture pic = allcolours();
+    const picfiletype pic = allcolours();
     std::string err;
-    picture back;
+    picfiletype back;
     ASSERT_TRUE(pictopng(file("all.png").c_str(), pic, false, &err)) << err;
     ASSERT_TRUE(pngtopic(file("all.png").c_str(), &back, &err)) << err;
     EXPECT_EQ(back.width, 16);
@@ -143,7 +143,7 @@ TEST_F(pictool, paletteimagesconvertexactly)
             want.push_back(static_cast<uint8_t>(a < 128 ? 0 : backto(e)));
         }
         ASSERT_TRUE(writepng(file("in.png"), w, h, k.format, data));
-        picture pic;
+        picfiletype pic;
         std::string err;
         ASSERT_TRUE(pngtopic(file("in.png").c_str(), &pic, &err)) << err;
         EXPECT_EQ(pic.width, w);
@@ -229,7 +229,7 @@ TEST_F(pictool, scanandinfo)
     };
     for (const auto &c : cases) {
         spill("in.pic", c.bytes);
-        picture pic;
+        picfiletype pic;
         std::string err;
         ASSERT_TRUE(scanpic(file("in.pic").c_str(), &pic, &err)) << err;
         EXPECT_EQ(pic.form, c.form);
