@@ -9,6 +9,7 @@
 
 #include "chain.h"
 #include "erase.h"
+#include "frame.h"
 #include "rotcorners.h"
 #include "platform.h"
 #include "rotput.h"
@@ -24,12 +25,6 @@ namespace {
 #define BEADTRAIL_PATHMAX 4096
 #endif
 constexpr std::size_t PATHMAX = BEADTRAIL_PATHMAX;
-
-// A chain coordinate as a screen coordinate: cut toward zero.
-int16_t trunc16(float v)
-{
-    return static_cast<int16_t>(static_cast<int32_t>(v));
-}
 
 // The folder of the running executable into dir, or false when unknown.
 bool exedir(char *dir, std::size_t size)
@@ -168,11 +163,13 @@ bool play()
     while (buttonpressed())
         ;
     erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
+    frametype fr{};
     while (!buttonpressed()) {
         const int16_t headx = mousex();
         const int16_t heady = mousey();
-        showframe(segment, headx, heady, segpic, backg);
+        quickframe(&fr, segment, headx, heady, segpic, backg);
     }
+    freeframe(&fr);
     dos_free(segpic);
     dos_free(backg);
     initscrn(static_cast<int8_t>(smode));

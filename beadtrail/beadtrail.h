@@ -15,8 +15,10 @@
 //                    False, with a message on stderr and the screen never
 //                    touched, when a picture cannot be loaded.
 //   showframe(segment, headx, heady, segpic, backg)
-//                    one frame of play with the head at (headx, heady):
-//                    follow step, erase pass, draw pass, copy to mcgamem.
+//                    one frame with the head at (headx, heady), every step
+//                    done afresh: follow step, erase pass, draw pass, copy
+//                    to mcgamem. play shows the same pixels by quickframe
+//                    (frame.h), which keeps work from frame to frame.
 //   findpic(name, dirs, ndirs, tile)
 //                    loads picture `name` from the first of `dirs` that
 //                    has it ("" is the current directory, null an unknown

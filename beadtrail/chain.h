@@ -17,6 +17,8 @@
 //                             from the already moved link ahead and turn
 //                             toward it; a link closer than 1 pixel to the
 //                             link ahead stays as it is
+//   trunc16(v)                a chain coordinate as a screen coordinate:
+//                             cut toward zero
 // Every stored value is a float; the arithmetic between two stores is done
 // in double precision.
 #pragma once
@@ -33,6 +35,11 @@ struct segmenttype {
 
 constexpr int16_t numsegments = 15;
 constexpr float seglength = 20.0f;
+
+inline int16_t trunc16(float v)
+{
+    return static_cast<int16_t>(static_cast<int32_t>(v));
+}
 
 float rel_ang(float x1, float y1, float x2, float y2);
 void placechain(segmenttype *segment, int16_t a, int16_t b);

@@ -13,6 +13,19 @@ int16_t clampto(int16_t v, int16_t hi)
     return std::clamp<int16_t>(v, 0, hi);
 }
 
+// Corners in order and on the screen.
+void onscreen(int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
+{
+    if (*x1 > *x2)
+        std::swap(*x1, *x2);
+    if (*y1 > *y2)
+        std::swap(*y1, *y2);
+    *x1 = clampto(*x1, SCREENW - 1);
+    *x2 = clampto(*x2, SCREENW - 1);
+    *y1 = clampto(*y1, SCREENH - 1);
+    *y2 = clampto(*y2, SCREENH - 1);
+}
+
 // A remainder in 0..size-1 also for negative n, so negative offsets keep
 // the tiling going and read only inside the picture.
 int tilemod(int n, int size)
@@ -48,14 +61,7 @@ void erase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, int1
     const int xpicsize = pic[0], ypicsize = pic[1];
     if (xpicsize == 0 || ypicsize == 0)
         return;
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    x1 = clampto(x1, SCREENW - 1);
-    x2 = clampto(x2, SCREENW - 1);
-    y1 = clampto(y1, SCREENH - 1);
-    y2 = clampto(y2, SCREENH - 1);
+    onscreen(&x1, &y1, &x2, &y2);
     // Each row is the tile row repeated: one copy up to the tile's right
     // edge, then whole tile widths, then the rest; the tile row and the
     // first tile column are found once, not per pixel.
@@ -72,4 +78,15 @@ void erase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, int1
         }
         cy = cy + 1 == ypicsize ? 0 : cy + 1;
     }
+}
+
+void refill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t *from)
+{
+    onscreen(&x1, &y1, &x2, &y2);
+    const int width = x2 - x1 + 1;
+    const long first = (y1 << 8) + (y1 << 6) + x1;
+    uint8_t *row = vmem + first;
+    from += first;
+    for (int y = y1; y <= y2; y++, row += SCREENW, from += SCREENW)
+        copyrun(row, from, width);
 }

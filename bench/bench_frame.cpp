@@ -14,6 +14,7 @@
 #include "erase.h"
 #include "rotcorners.h"
 #include "fintrail.h"
+#include "frame.h"
 #include "harness.h"
 #include "peers.h"
 #include "picture.h"
@@ -54,7 +55,8 @@ void freepictures(const picturestype &p)
     dos_free(p.backg);
 }
 
-void beadtrailframe(benchmark::State &state)
+// The program's frame (quick) or every step done afresh.
+void beadtrailframe(benchmark::State &state, bool quick)
 {
     picturestype pics;
     if (!loadpictures(state, &pics))
@@ -65,10 +67,18 @@ void beadtrailframe(benchmark::State &state)
     segmenttype segment[numsegments];
     placechain(segment, path[0].x, path[0].y);
     erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
+    frametype fr{};
+    auto frame = [&](int f) {
+        if (quick)
+            quickframe(&fr, segment, path[f].x, path[f].y, segpic, backg);
+        else
+            showframe(segment, path[f].x, path[f].y, segpic, backg);
+    };
     // One lap first, so that the chain trails the loop as it does later.
     for (int f = 0; f < NFRAMES; f++)
-        showframe(segment, path[f].x, path[f].y, segpic, backg);
-    runframes(state, [&](int f) { showframe(segment, path[f].x, path[f].y, segpic, backg); });
+        frame(f);
+    runframes(state, frame);
+    freeframe(&fr);
     freepictures(pics);
 }
 
@@ -210,7 +220,8 @@ void fintrailstep(benchmark::State &state)
 }
 
 const ratiotype ratios[] = {
-    {"beadtrail frame / memcpy 64000", "frame/beadtrail", "memcpy/64000", 0, 4},
+    {"beadtrail frame / memcpy 64000", "frame/beadtrail", "memcpy/64000", 0, 3},
+    {"beadtrail frame, every step afresh / memcpy 64000", "frame/beadtrail/afresh", "memcpy/64000", 0, 0},
     {"beadtrail frame turning nothing / memcpy 64000", "frame/beadtrail/floor", "memcpy/64000", 0, 0},
     {"beadtrail erase pass / memcpy 64000", "frame/beadtrail/erase", "memcpy/64000", 0, 0},
     {"beadtrail draw pass / memcpy 64000", "frame/beadtrail/draw", "memcpy/64000", 0, 0},
@@ -221,7 +232,8 @@ const ratiotype ratios[] = {
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("frame/beadtrail", beadtrailframe);
+    benchmark::RegisterBenchmark("frame/beadtrail", beadtrailframe, true);
+    benchmark::RegisterBenchmark("frame/beadtrail/afresh", beadtrailframe, false);
     benchmark::RegisterBenchmark("frame/beadtrail/floor", floorframe);
     benchmark::RegisterBenchmark("frame/beadtrail/erase", erasepass);
     benchmark::RegisterBenchmark("frame/beadtrail/draw", drawpass);

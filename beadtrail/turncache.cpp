@@ -1,0 +1,266 @@
+#include "turncache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform.h"
+#include "rotput.h"
+
+#if defined(__SSE2__) && !defined(TRAILS_NO_SIMD)
+#include <emmintrin.h>
+#define TURNSIMD 1
+#endif
+
+namespace {
+
+long picbytes(const Picture *pic)
+{
+    return 2L + pic[0] * pic[1];
+}
+
+#ifdef TURNSIMD
+// Picture bytes keyed onto the screen's: the screen's byte stays where the
+// picture has colour 0.
+inline __m128i keyed(__m128i c, __m128i d)
+{
+    return _mm_or_si128(c, _mm_and_si128(d, _mm_cmpeq_epi8(c, _mm_setzero_si128())));
+}
+
+inline __m128i load16(const uint8_t *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+inline __m128i load8(const uint8_t *p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+}
+
+inline __m128i load4(const uint8_t *p)
+{
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+inline void store16(uint8_t *p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+inline void store8(uint8_t *p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v);
+}
+
+inline void store4(uint8_t *p, __m128i v)
+{
+    const int32_t k = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &k, 4);
+}
+#endif
+
+// n bytes of an image row keyed onto the screen. n is the same for every
+// row of an image, so the choice below is well predicted: 16-byte moves
+// and a last one that overlaps the one before, or two overlapping 8- or
+// 4-byte moves. The last move's screen bytes are read before anything is
+// written: the overlap is keyed from the same bytes twice, with the same
+// result, and no read waits on a write it half overlaps.
+inline void keyedrun(uint8_t *d, const uint8_t *s, int n)
+{
+#ifdef TURNSIMD
+    if (n >= 16) {
+        const __m128i last = keyed(load16(s + n - 16), load16(d + n - 16));
+        for (int i = 0; i < n - 16; i += 16)
+            store16(d + i, keyed(load16(s + i), load16(d + i)));
+        store16(d + n - 16, last);
+        return;
+    }
+    if (n >= 8) {
+        const __m128i first = keyed(load8(s), load8(d)), last = keyed(load8(s + n - 8), load8(d + n - 8));
+        store8(d, first);
+        store8(d + n - 8, last);
+        return;
+    }
+    if (n >= 4) {
+        const __m128i first = keyed(load4(s), load4(d)), last = keyed(load4(s + n - 4), load4(d + n - 4));
+        store4(d, first);
+        store4(d + n - 4, last);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; i++)
+        d[i] = s[i] ? s[i] : d[i];
+}
+
+void dropall(turncachetype *cache)
+{
+    for (long i = 0; cache->images && i < static_cast<long>(TURNSLOTS); i++)
+        cache->images[i].full = false;
+}
+
+void freeimages(turncachetype *cache)
+{
+    for (long i = 0; cache->images && i < static_cast<long>(TURNSLOTS); i++)
+        dos_free(cache->images[i].pixels);
+    dos_free(cache->images);
+    cache->images = nullptr;
+    cache->bytes = 0;
+}
+
+bool samekey(const turnimagetype &m, int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+{
+    return m.full && m.SINE == SINE && m.COSINE == COSINE && m.SINE2 == SINE2 && m.COSINE2 == COSINE2;
+}
+
+uint32_t slotof(int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+{
+    uint32_t h = static_cast<uint32_t>(SINE) * 0x9E3779B1u + static_cast<uint32_t>(COSINE) * 0x85EBCA77u +
+                 static_cast<uint32_t>(SINE2) * 0xC2B2AE3Du + static_cast<uint32_t>(COSINE2);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 13;
+    return h % TURNSLOTS;
+}
+
+// The turned picture as rotput's rule makes it, with the pivot landing on
+// (0, 0): rows r.miny..r.maxy, columns r.minx..r.maxx, 0 where no picture
+// pixel lands.
+void turnpixels(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
+{
+    const Picture *pic = cache->pic;
+    const int64_t xsize = pic[0], ysize = pic[1];
+    for (int64_t y = r.miny; y <= r.maxy; y++)
+        for (int64_t x = r.minx; x <= r.maxx; x++) {
+            const int64_t rotx = ((x * m.COSINE2 - y * m.SINE2) >> 8) + cache->xoffset;
+            const int64_t roty = ((x * m.SINE2 + y * m.COSINE2) >> 8) + cache->yoffset;
+            const bool inside = rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize;
+            *out++ = inside ? pic[2 + roty * xsize + rotx] : 0;
+        }
+}
+
+// Makes image m for its key, cut to the box of its non-zero pixels; false
+// when it is too large or the memory is refused.
+bool makeimage(turncachetype *cache, turnimagetype *m)
+{
+    const rotrecttype r = rotrect(0, 0, cache->xoffset, cache->yoffset, m->SINE, m->COSINE, cache->pic);
+    const int64_t w = r.maxx - r.minx + 1, h = r.maxy - r.miny + 1;
+    if (w > TURNAREA || h > TURNAREA || w * h > TURNAREA || r.minx < INT16_MIN || r.miny < INT16_MIN ||
+        r.maxx > INT16_MAX || r.maxy > INT16_MAX)
+        return false;
+    uint8_t whole[TURNAREA];
+    turnpixels(cache, *m, r, whole);
+    int64_t left = w, right = -1, top = h, bottom = -1;
+    for (int64_t y = 0; y < h; y++)
+        for (int64_t x = 0; x < w; x++)
+            if (whole[y * w + x]) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    const int64_t bw = std::max<int64_t>(right - left + 1, 0), bh = std::max<int64_t>(bottom - top + 1, 0);
+    if (bw * bh > m->room) {
+        const long more = static_cast<long>(bw * bh) - m->room;
+        if (cache->bytes + more > TURNBUDGET)
+            return false;
+        uint8_t *p = static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(bw * bh)));
+        if (!p)
+            return false;
+        dos_free(m->pixels);
+        m->pixels = p;
+        m->room = static_cast<uint16_t>(bw * bh);
+        cache->bytes += more;
+    }
+    for (int64_t y = 0; y < bh; y++)
+        std::memcpy(m->pixels + y * bw, whole + (top + y) * w + left, static_cast<std::size_t>(bw));
+    m->minx = static_cast<int16_t>(r.minx), m->maxx = static_cast<int16_t>(r.maxx);
+    m->miny = static_cast<int16_t>(r.miny), m->maxy = static_cast<int16_t>(r.maxy);
+    m->left = static_cast<int16_t>(r.minx + left), m->top = static_cast<int16_t>(r.miny + top);
+    m->width = static_cast<int16_t>(bw), m->height = static_cast<int16_t>(bh);
+    m->full = true;
+    return true;
+}
+
+// The image for these factors, made if need be, or null. It is looked
+// for in TURNPROBES slots from the one its factors pick; a new one takes
+// the first free slot there, or else the slot its factors pick.
+turnimagetype *findimage(turncachetype *cache, int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+{
+    const uint32_t first = slotof(SINE, COSINE, SINE2, COSINE2);
+    turnimagetype *m = nullptr;
+    for (uint32_t i = 0; i < TURNPROBES; i++) {
+        turnimagetype &slot = cache->images[(first + i) % TURNSLOTS];
+        if (samekey(slot, SINE, COSINE, SINE2, COSINE2))
+            return &slot;
+        if (!slot.full) {
+            m = &slot;
+            break;
+        }
+    }
+    if (!m)
+        m = &cache->images[first];
+    m->full = false;
+    m->SINE = SINE, m->COSINE = COSINE, m->SINE2 = SINE2, m->COSINE2 = COSINE2;
+    return makeimage(cache, m) ? m : nullptr;
+}
+
+void drawimage(const turnimagetype &m, int64_t centerx, int64_t centery)
+{
+    const int64_t x0 = centerx + m.left, y0 = centery + m.top;
+    const int64_t xlo = std::max<int64_t>(x0, 0), xhi = std::min<int64_t>(x0 + m.width - 1, SCREENW - 1);
+    const int64_t ylo = std::max<int64_t>(y0, 0), yhi = std::min<int64_t>(y0 + m.height - 1, SCREENH - 1);
+    if (xlo > xhi || ylo > yhi)
+        return;
+    const int n = static_cast<int>(xhi - xlo + 1);
+    const uint8_t *s = m.pixels + (ylo - y0) * m.width + (xlo - x0);
+    uint8_t *d = vmem + ylo * SCREENW + xlo;
+    for (int64_t y = ylo; y <= yhi; y++, s += m.width, d += SCREENW)
+        keyedrun(d, s, n);
+}
+
+} // namespace
+
+bool turnprepare(turncachetype *cache, const Picture *pic, int16_t xoffset, int16_t yoffset)
+{
+    const long size = picbytes(pic);
+    if (cache->pic && picbytes(cache->pic) == size &&
+        std::memcmp(cache->pic, pic, static_cast<std::size_t>(size)) == 0 && cache->xoffset == xoffset &&
+        cache->yoffset == yoffset)
+        return true;
+    dropall(cache);
+    if (!cache->pic || picbytes(cache->pic) != size) {
+        dos_free(cache->pic);
+        cache->pic = static_cast<Picture *>(dos_alloc(static_cast<std::size_t>(size)));
+        if (!cache->pic)
+            return false;
+    }
+    std::memcpy(cache->pic, pic, static_cast<std::size_t>(size));
+    cache->xoffset = xoffset;
+    cache->yoffset = yoffset;
+    // Without the table every image is drawn by rotput.
+    if (!cache->images) {
+        cache->images = static_cast<turnimagetype *>(dos_alloc(static_cast<long>(TURNSLOTS) * sizeof(turnimagetype)));
+        for (long i = 0; cache->images && i < static_cast<long>(TURNSLOTS); i++)
+            cache->images[i] = turnimagetype{};
+    }
+    return true;
+}
+
+rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, float ang, float scale, WriteMode mode)
+{
+    int32_t SINE, COSINE, SINE2, COSINE2;
+    rotfactors(ang, scale, &SINE, &COSINE, &SINE2, &COSINE2);
+    const turnimagetype *m = mode == WRITEKEYED && cache->images ? findimage(cache, SINE, COSINE, SINE2, COSINE2) : nullptr;
+    if (!m) {
+        rotput(centerx, centery, cache->xoffset, cache->yoffset, ang, scale, cache->pic, mode);
+        return rotrect(centerx, centery, cache->xoffset, cache->yoffset, SINE, COSINE, cache->pic);
+    }
+    drawimage(*m, centerx, centery);
+    return {m->minx + centerx, m->miny + centery, m->maxx + centerx, m->maxy + centery};
+}
+
+void turnfree(turncachetype *cache)
+{
+    freeimages(cache);
+    dos_free(cache->pic);
+    *cache = turncachetype{};
+}

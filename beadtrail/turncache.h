@@ -1,0 +1,66 @@
+// turncache.h - turned pictures made once and drawn again.
+//
+// What rotput draws depends on the picture, its pivot and the four turn
+// factors alone; the screen point the pivot lands on only moves it. So the
+// cache keeps, for each set of factors, the picture turned once into a
+// small image (colour 0 wherever nothing is drawn, cut to the box of the
+// pixels that are), and draws it in mode 4 as a colour-keyed copy of its
+// rows clipped to the screen: exactly the pixels rotput draws.
+//
+//   turncachetype   the cache. All zero (as turncachetype{}) it is empty
+//                   and owns nothing.
+//   turnprepare(cache, pic, xoffset, yoffset)
+//                   the picture and pivot that turnput draws from now on.
+//                   The cache keeps its own copy of the picture; when the
+//                   picture's size, pixels or the pivot differ from that
+//                   copy, every image made from it is dropped. False when
+//                   the memory for the copy is refused; turnput must not be
+//                   called then.
+//   turnput(cache, centerx, centery, ang, scale, mode)
+//                   rotput(centerx, centery, xoffset, yoffset, ang, scale,
+//                   copy, mode) of the prepared copy, and the rectangle
+//                   rotput scans for it (as calcrotarea gives it, before
+//                   the saturation to 16 bits). Modes other than 4, images
+//                   larger than TURNAREA bytes and images the memory budget
+//                   (TURNBUDGET bytes) or the heap refuses are drawn by
+//                   rotput itself.
+//   turnfree(cache) releases everything; the cache is empty again.
+// Images live in a table of TURNSLOTS, each found from its factors within
+// a few slots; where those are taken, a new image takes the place of an
+// old one. About 2,000 sets of factors occur at scale 1. Building with
+// smaller TURNSLOTS or TURNBUDGET makes the cache fit a small machine.
+#pragma once
+#include <cstdint>
+
+#include "picture.h"
+#include "rotcorners.h"
+#include "screen.h"
+
+#ifndef TURNSLOTS
+#define TURNSLOTS 4096
+#endif
+#ifndef TURNBUDGET
+#define TURNBUDGET (2L << 20)
+#endif
+constexpr int TURNAREA = 4096;
+constexpr int TURNPROBES = 8;
+
+struct turnimagetype {
+    int32_t SINE, COSINE, SINE2, COSINE2;
+    int16_t minx, miny, maxx, maxy;   // rotput's rectangle, about the pivot
+    int16_t left, top, width, height; // the drawn pixels' box, likewise
+    uint8_t *pixels;                  // width * height bytes, row by row
+    uint16_t room;                    // bytes `pixels` can hold
+    bool full;                        // whether the image is made
+};
+
+struct turncachetype {
+    Picture *pic; // the copy drawn from
+    int16_t xoffset, yoffset;
+    turnimagetype *images; // TURNSLOTS of them
+    long bytes;            // held by the images' pixels
+};
+
+bool turnprepare(turncachetype *cache, const Picture *pic, int16_t xoffset, int16_t yoffset);
+rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, float ang, float scale, WriteMode mode);
+void turnfree(turncachetype *cache);
