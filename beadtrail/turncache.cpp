@@ -6,9 +6,9 @@
 #include "platform.h"
 #include "rotput.h"
 
-#if defined(__SSE2__) && !defined(TRAILS_NO_SIMD)
+#include "simd.h"
+#if TRAILS_SSE2
 #include <emmintrin.h>
-#define TURNSIMD 1
 #endif
 
 namespace {
@@ -18,7 +18,7 @@ long picbytes(const Picture *pic)
     return 2L + pic[0] * pic[1];
 }
 
-#ifdef TURNSIMD
+#if TRAILS_SSE2
 // Picture bytes keyed onto the screen's: the screen's byte stays where the
 // picture has colour 0.
 inline __m128i keyed(__m128i c, __m128i d)
@@ -68,7 +68,7 @@ inline void store4(uint8_t *p, __m128i v)
 // result, and no read waits on a write it half overlaps.
 inline void keyedrun(uint8_t *d, const uint8_t *s, int n)
 {
-#ifdef TURNSIMD
+#if TRAILS_SSE2
     if (n >= 16) {
         const __m128i last = keyed(load16(s + n - 16), load16(d + n - 16));
         for (int i = 0; i < n - 16; i += 16)
