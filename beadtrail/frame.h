@@ -17,6 +17,10 @@
 //   quickframe(fr, segment, headx, heady, segpic, backg)
 //                one frame, as showframe
 //   freeframe(fr) releases what the frames kept; fr is as new
+//
+// Plain twin: showframe. Tied byte for byte, back buffer and video memory
+// after every frame, by frame_test (quickframe: long pointer walks, the
+// pictures and the back buffer changed between frames, refused memory).
 #pragma once
 #include <cstdint>
 

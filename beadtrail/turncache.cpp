@@ -249,7 +249,8 @@ rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, floa
 {
     int32_t SINE, COSINE, SINE2, COSINE2;
     rotfactors(ang, scale, &SINE, &COSINE, &SINE2, &COSINE2);
-    const turnimagetype *m = mode == WRITEKEYED && cache->images ? findimage(cache, SINE, COSINE, SINE2, COSINE2) : nullptr;
+    const turnimagetype *m =
+        mode == WRITEKEYED && cache->images ? findimage(cache, SINE, COSINE, SINE2, COSINE2) : nullptr;
     if (!m) {
         rotput(centerx, centery, cache->xoffset, cache->yoffset, ang, scale, cache->pic, mode);
         return rotrect(centerx, centery, cache->xoffset, cache->yoffset, SINE, COSINE, cache->pic);

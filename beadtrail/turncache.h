@@ -29,6 +29,10 @@
 // a few slots; where those are taken, a new image takes the place of an
 // old one. About 2,000 sets of factors occur at scale 1. Building with
 // smaller TURNSLOTS or TURNBUDGET makes the cache fit a small machine.
+//
+// Plain twin: rotput itself, and refrotput (ref/spriteref.h); tied byte for
+// byte by frame_test (turncache: random draws, every kind of change since
+// an image was made, eviction, refused memory).
 #pragma once
 #include <cstdint>
 
