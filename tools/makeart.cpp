@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "picconv.h"
+#include "picfile.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
 #include "picconv.h"
 
-#include <cerrno>
-#include <csetjmp>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <png.h>
-#include <sys/stat.h>
 
-#include "outfile.h"
 #include "vgapalette.h"
 
 namespace {
 
-constexpr long PICBYTES = 2 + PICMAX * PICMAX;
+constexpr int SWATCHCELL = 16;
 
 struct rgb8 {
     uint8_t c[256][3];
@@ -33,207 +31,121 @@ const rgb8 &palette8()
     return pal;
 }
 
-std::string fault(const char *path, const char *what)
+long bigendian32(const uint8_t *b)
 {
-    return std::string(path) + ": " + what;
+    return static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
 }
 
-// libpng reports errors by longjmp; everything the decoder and encoder
-// touch inside their setjmp frame is plain data, so no destructor is
-// skipped.
-struct pngjob {
-    char msg[200];
-};
-
-void pngerror(png_structp png, png_const_charp msg)
+// Averages n samples, step floats apart, into m samples over the same span,
+// each the mean of the part of the source it covers; four channels each.
+void boxline(const float *src, int n, std::size_t step, float *dst, int m, std::size_t dstep)
 {
-    auto *job = static_cast<pngjob *>(png_get_error_ptr(png));
-    std::snprintf(job->msg, sizeof job->msg, "%s", msg);
-    png_longjmp(png, 1);
-}
-
-void pngwarning(png_structp, png_const_charp) {}
-
-struct pngimage {
-    pngjob job;
-    png_uint_32 width;
-    png_uint_32 height;
-    bool indexed;                      // data holds palette indices
-    uint8_t pal[256][4];               // RGBA of each index (missing ones black)
-    uint8_t data[PICMAX * PICMAX * 4]; // one index or four RGBA bytes a pixel
-};
-
-// Reads the PNG into img as 8-bit indices or RGBA. False with img->job.msg
-// on a fault; an image too large for a picture stops before its pixels.
-bool decodepng(std::FILE *fp, pngimage *img)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &img->job, pngerror, pngwarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(img->job.msg, sizeof img->job.msg, "out of memory");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, fp);
-    png_read_info(png, info);
-    img->width = png_get_image_width(png, info);
-    img->height = png_get_image_height(png, info);
-    if (img->width > PICMAX || img->height > PICMAX) {
-        std::snprintf(img->job.msg, sizeof img->job.msg,
-                      "%lux%lu is too large: a picture has at most %d columns and %d rows",
-                      static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height), PICMAX, PICMAX);
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    img->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    if (img->indexed) {
-        png_set_packing(png);
-        for (auto &e : img->pal) {
-            e[0] = e[1] = e[2] = 0;
-            e[3] = 255;
+    const double per = static_cast<double>(n) / m;
+    for (int j = 0; j < m; j++) {
+        const double a = j * per, b = (j + 1) * per;
+        double sum[4] = {};
+        for (int i = static_cast<int>(a); i < n && i < b; i++) {
+            const double w = std::min<double>(i + 1, b) - std::max<double>(i, a);
+            for (int c = 0; c < 4; c++)
+                sum[c] += w * src[i * step + c];
         }
-        png_colorp plte = nullptr;
-        int n = 0;
-        if (png_get_PLTE(png, info, &plte, &n))
-            for (int i = 0; i < n && i < 256; i++) {
-                img->pal[i][0] = plte[i].red;
-                img->pal[i][1] = plte[i].green;
-                img->pal[i][2] = plte[i].blue;
-            }
-        png_bytep trans = nullptr;
-        int ntrans = 0;
-        if (png_get_tRNS(png, info, &trans, &ntrans, nullptr))
-            for (int i = 0; i < ntrans && i < 256; i++)
-                img->pal[i][3] = trans[i];
-    } else {
-        png_set_expand(png);
-        png_set_scale_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        for (int c = 0; c < 4; c++)
+            dst[j * dstep + c] = static_cast<float>(sum[c] / per);
     }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const png_size_t rowbytes = img->width * (img->indexed ? 1 : 4);
-    if (png_get_rowbytes(png, info) != rowbytes)
-        png_error(png, "unexpected row layout");
-    png_bytep rows[PICMAX];
-    for (png_uint_32 r = 0; r < img->height; r++)
-        rows[r] = img->data + r * rowbytes;
-    png_read_image(png, rows);
-    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+// img resampled to w x h by area averages of colour weighted by opacity;
+// straight RGBA floats out.
+std::vector<float> resample(const imagetype &img, int w, int h)
+{
+    const int w0 = img.width, h0 = img.height;
+    std::vector<float> src(img.rgba.size());
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        const float a = img.rgba[i + 3] / 255.0f;
+        for (int c = 0; c < 3; c++)
+            src[i + c] = img.rgba[i + c] * a;
+        src[i + 3] = img.rgba[i + 3];
+    }
+    std::vector<float> across(static_cast<std::size_t>(w) * h0 * 4);
+    for (int y = 0; y < h0; y++)
+        boxline(&src[static_cast<std::size_t>(y) * w0 * 4], w0, 4, &across[static_cast<std::size_t>(y) * w * 4], w, 4);
+    std::vector<float> out(static_cast<std::size_t>(w) * h * 4);
+    for (int x = 0; x < w; x++)
+        boxline(&across[static_cast<std::size_t>(x) * 4], h0, static_cast<std::size_t>(w) * 4,
+                &out[static_cast<std::size_t>(x) * 4], h, static_cast<std::size_t>(w) * 4);
+    for (std::size_t i = 0; i < out.size(); i += 4)
+        for (int c = 0; c < 3; c++)
+            out[i + c] = out[i + 3] > 0 ? out[i + c] * 255.0f / out[i + 3] : 0;
+    return out;
+}
+
+uint8_t level(float v)
+{
+    return static_cast<uint8_t>(std::lround(std::min(255.0f, std::max(0.0f, v))));
+}
+
+// The picture's size for an image of w x h: squashed, scaled to fit, or
+// refused (false with err).
+bool picsize(int w, int h, const convopttype &opts, int *pw, int *ph, std::string *err)
+{
+    *pw = w;
+    *ph = opts.aspect ? std::max(1, static_cast<int>((static_cast<long>(h) * 5 + 3) / 6)) : h;
+    if (*pw <= PICMAX && *ph <= PICMAX)
+        return true;
+    if (!opts.fit) {
+        *err = std::to_string(*pw) + "x" + std::to_string(*ph) + " is too large: a picture has at most " +
+               std::to_string(PICMAX) + " columns and " + std::to_string(PICMAX) + " rows (--fit scales it down)";
+        return false;
+    }
+    const double s = std::min(static_cast<double>(PICMAX) / *pw, static_cast<double>(PICMAX) / *ph);
+    *pw = std::clamp(static_cast<int>(std::lround(*pw * s)), 1, PICMAX);
+    *ph = std::clamp(static_cast<int>(std::lround(*ph * s)), 1, PICMAX);
     return true;
 }
 
-// Writes pic (complete, at least 1x1) as a palette PNG.
-bool encodepng(std::FILE *fp, const picfiletype &pic, bool opaque, pngjob *job)
+// Spreads a pixel's error over the neighbours still to come (Floyd and
+// Steinberg's weights); row holds this row's and the next row's errors,
+// one column of margin on each side.
+void spread(std::vector<float> *rows, int w, int x, const float e[3])
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, pngerror, pngwarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        std::snprintf(job->msg, sizeof job->msg, "out of memory");
-        return false;
+    float *cur = rows->data() + (x + 1) * 3;
+    float *next = cur + (w + 2) * 3;
+    for (int c = 0; c < 3; c++) {
+        cur[3 + c] += e[c] * 7 / 16;
+        next[-3 + c] += e[c] * 3 / 16;
+        next[c] += e[c] * 5 / 16;
+        next[3 + c] += e[c] * 1 / 16;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color plte[256];
-    for (int i = 0; i < 256; i++)
-        plte[i] = {palette8().c[i][0], palette8().c[i][1], palette8().c[i][2]};
-    png_set_PLTE(png, info, plte, 256);
-    png_byte clear = 0;
-    if (!opaque)
-        png_set_tRNS(png, info, &clear, 1, nullptr);
-    png_write_info(png, info);
-    for (int r = 0; r < pic.height; r++)
-        // libpng only reads the rows it is given.
-        png_write_row(png, const_cast<png_bytep>(pic.pixels.data() + r * pic.width));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-uint8_t mapcolour(const uint8_t rgba[4], int keep)
-{
-    if (rgba[3] < 128)
-        return 0;
-    const uint8_t *p = palette8().c[keep];
-    if (keep > 0 && p[0] == rgba[0] && p[1] == rgba[1] && p[2] == rgba[2])
-        return static_cast<uint8_t>(keep);
-    return nearest(rgba[0], rgba[1], rgba[2]);
 }
 
 } // namespace
 
-bool scanpic(const char *path, picfiletype *pic, std::string *err)
+void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic)
 {
-    std::FILE *fp = std::fopen(path, "rb");
-    if (!fp) {
-        *err = fault(path, std::strerror(errno));
-        return false;
-    }
-    // A regular file's size is known without reading past the picture; any
-    // other source is read one byte beyond the largest picture at most.
-    struct stat st;
-    const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-    std::vector<uint8_t> bytes(PICBYTES + 1);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), fp);
-    const bool failed = std::ferror(fp);
-    const int e = errno;
-    std::fclose(fp);
-    if (failed) {
-        *err = fault(path, std::strerror(e));
-        return false;
-    }
-    if (!regular && got > PICBYTES) {
-        *err = fault(path, "more than 65027 bytes, longer than any picture file");
-        return false;
-    }
-    const long size =
-        regular && st.st_size > static_cast<long>(got) ? static_cast<long>(st.st_size) : static_cast<long>(got);
+    static const uint8_t pngsig[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
     *pic = picfiletype();
     pic->filesize = size;
-    if (size < 2) {
+    if (n >= 24 && !std::memcmp(bytes, pngsig, 8) && !std::memcmp(bytes + 12, "IHDR", 4)) {
+        pic->form = PICPNG;
+        pic->width = static_cast<int>(std::min<long>(bigendian32(bytes + 16), INT_MAX));
+        pic->height = static_cast<int>(std::min<long>(bigendian32(bytes + 20), INT_MAX));
+        return;
+    }
+    if (size < 2 || n < 2) {
         pic->form = PICNOHEADER;
-        return true;
+        return;
     }
     pic->width = bytes[0];
     pic->height = bytes[1];
     const long want = 2L + pic->width * pic->height;
-    const long have = size < want ? size : want;
-    pic->pixels.assign(bytes.begin() + 2, bytes.begin() + have);
+    const long have = std::min({size, want, static_cast<long>(n)});
+    pic->pixels.assign(bytes + 2, bytes + have);
     pic->form = size < want ? PICSHORT : size > want ? PICTRAILING : PICWHOLE;
-    return true;
 }
 
-bool writepic(const char *path, const picfiletype &pic, std::string *err)
+const uint8_t *shown(int index)
 {
-    if (pic.width < 0 || pic.width > PICMAX || pic.height < 0 || pic.height > PICMAX ||
-        pic.pixels.size() != static_cast<std::size_t>(pic.width * pic.height)) {
-        *err = fault(path, "picture is not complete");
-        return false;
-    }
-    outfile out;
-    if (!outopen(&out, path)) {
-        *err = fault(path, std::strerror(errno));
-        return false;
-    }
-    const uint8_t head[2] = {static_cast<uint8_t>(pic.width), static_cast<uint8_t>(pic.height)};
-    std::fwrite(head, 1, 2, out.fp);
-    std::fwrite(pic.pixels.data(), 1, pic.pixels.size(), out.fp);
-    if (!outcommit(&out)) {
-        *err = fault(path, std::strerror(errno));
-        return false;
-    }
-    return true;
+    return palette8().c[index & 255];
 }
 
 uint8_t nearest(uint8_t r, uint8_t g, uint8_t b)
@@ -252,64 +164,86 @@ uint8_t nearest(uint8_t r, uint8_t g, uint8_t b)
     return static_cast<uint8_t>(best);
 }
 
-bool pngtopic(const char *path, picfiletype *pic, std::string *err)
+bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, std::string *err)
 {
-    std::FILE *fp = std::fopen(path, "rb");
-    if (!fp) {
-        *err = fault(path, std::strerror(errno));
+    int w = 0, h = 0;
+    if (!picsize(img.width, img.height, opts, &w, &h, err))
         return false;
-    }
-    png_byte sig[8];
-    const std::size_t n = std::fread(sig, 1, sizeof sig, fp);
-    if (n < sizeof sig || png_sig_cmp(sig, 0, sizeof sig) != 0) {
-        const bool failed = std::ferror(fp);
-        const int e = errno;
-        std::fclose(fp);
-        *err = fault(path, failed ? std::strerror(e) : "not a PNG file");
-        return false;
-    }
-    std::rewind(fp);
-    const auto img = std::make_unique<pngimage>();
-    const bool ok = decodepng(fp, img.get());
-    std::fclose(fp);
-    if (!ok) {
-        *err = fault(path, img->job.msg);
-        return false;
-    }
+    const bool same = w == img.width && h == img.height;
+    const std::vector<float> px = same ? std::vector<float>(img.rgba.begin(), img.rgba.end()) : resample(img, w, h);
+    const bool keep = same && !img.index.empty();
     *pic = picfiletype();
-    pic->width = static_cast<int>(img->width);
-    pic->height = static_cast<int>(img->height);
-    pic->pixels.resize(img->width * img->height);
-    for (std::size_t i = 0; i < pic->pixels.size(); i++)
-        pic->pixels[i] =
-            img->indexed ? mapcolour(img->pal[img->data[i]], img->data[i]) : mapcolour(img->data + 4 * i, 0);
+    pic->width = w;
+    pic->height = h;
+    pic->pixels.resize(static_cast<std::size_t>(w) * h);
+    std::vector<float> rows(static_cast<std::size_t>(w + 2) * 3 * 2, 0);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const float *p = &px[i * 4];
+            if (p[3] < 128) {
+                pic->pixels[i] = 0;
+                continue;
+            }
+            const float *e = &rows[static_cast<std::size_t>(x + 1) * 3];
+            float want[3];
+            for (int c = 0; c < 3; c++)
+                want[c] = std::min(255.0f, std::max(0.0f, p[c] + (opts.dither ? e[c] : 0)));
+            const int k = keep ? img.index[i] : 0;
+            const uint8_t *own = shown(k);
+            const bool exact = k > 0 && own[0] == p[0] && own[1] == p[1] && own[2] == p[2];
+            const uint8_t c = exact ? static_cast<uint8_t>(k) : nearest(level(want[0]), level(want[1]), level(want[2]));
+            pic->pixels[i] = c;
+            if (!opts.dither)
+                continue;
+            const float left[3] = {want[0] - shown(c)[0], want[1] - shown(c)[1], want[2] - shown(c)[2]};
+            spread(&rows, w, x, left);
+        }
+        // The next row's errors become this row's.
+        std::copy(rows.begin() + (w + 2) * 3, rows.end(), rows.begin());
+        std::fill(rows.begin() + (w + 2) * 3, rows.end(), 0.0f);
+    }
     return true;
 }
 
-bool pictopng(const char *path, const picfiletype &pic, bool opaque, std::string *err)
+picfiletype stretchpic(const picfiletype &pic)
 {
-    if (pic.width < 1 || pic.height < 1) {
-        *err = fault(path, "a PNG needs at least one pixel; the picture has none");
-        return false;
+    picfiletype out;
+    out.width = pic.width;
+    out.height = (pic.height * 6 + 2) / 5;
+    for (int y = 0; y < out.height; y++) {
+        const auto row = pic.pixels.begin() + static_cast<long>(y * pic.height / out.height) * pic.width;
+        out.pixels.insert(out.pixels.end(), row, row + pic.width);
     }
-    if (pic.pixels.size() != static_cast<std::size_t>(pic.width * pic.height)) {
-        *err = fault(path, "picture is not complete");
-        return false;
+    return out;
+}
+
+picfiletype swatchpic()
+{
+    picfiletype pic;
+    pic.width = pic.height = 16 * SWATCHCELL;
+    for (int y = 0; y < pic.height; y++)
+        for (int x = 0; x < pic.width; x++)
+            pic.pixels.push_back(static_cast<uint8_t>(y / SWATCHCELL * 16 + x / SWATCHCELL));
+    return pic;
+}
+
+std::string gpltext()
+{
+    std::string text = "GIMP Palette\nName: default 256-colour palette\nColumns: 16\n#\n";
+    for (int i = 0; i < 256; i++) {
+        char line[40];
+        const uint8_t *c = shown(i);
+        std::snprintf(line, sizeof line, "%3d %3d %3d\t%d\n", c[0], c[1], c[2], i);
+        text += line;
     }
-    outfile out;
-    if (!outopen(&out, path)) {
-        *err = fault(path, std::strerror(errno));
-        return false;
-    }
-    pngjob job{};
-    if (!encodepng(out.fp, pic, opaque, &job)) {
-        outdrop(&out);
-        *err = fault(path, job.msg);
-        return false;
-    }
-    if (!outcommit(&out)) {
-        *err = fault(path, std::strerror(errno));
-        return false;
-    }
-    return true;
+    return text;
+}
+
+int colourcount(const picfiletype &pic)
+{
+    bool used[256] = {};
+    for (const uint8_t c : pic.pixels)
+        used[c] = true;
+    return static_cast<int>(std::count(std::begin(used), std::end(used), true));
 }

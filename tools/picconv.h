@@ -1,38 +1,55 @@
-// picconv.h - picture files for the tools: a careful reader, the default
-// palette's nearest colours, and conversion to and from PNG.
+// picconv.h - picture conversions, free of files and of image libraries
+// (so that they build for the browser as well as for the tools).
 //
 // A picture file is byte 0 the width, byte 1 the height (0..255 each), then
 // width*height colour indices row by row from the top, left to right.
+// Colours are those of the default 256-colour palette as a display shows
+// it; colour 0 is drawn as transparent by the link sprite.
 //
-//   scanpic(path, &pic, &err)    reads a picture file and says how well it
-//                                is formed (pic.form); false with a message
-//                                when the file cannot be read at all
-//   writepic(path, pic, &err)    writes a picture file, whole or not at all
-//   nearest(r, g, b)             the entry 1..255 of the default palette,
-//                                as a display shows it, nearest to an 8-bit
-//                                colour (squared distance; the lower entry
-//                                on a tie); never 0, which is transparent
-//   pngtopic(path, &pic, &err)   reads a PNG of any kind libpng reads:
-//                                pixels under half opacity become 0, the
-//                                others their nearest colour (a palette PNG
-//                                entry equal to the default palette's entry
-//                                of the same number keeps it). Width or
-//                                height above 255 is refused
-//   pictopng(path, pic, opaque, &err)   writes the picture as a palette
-//                                PNG of the default palette, colour 0
-//                                transparent unless opaque
+//   parsepic(bytes, n, size, &pic)  the picture in a file of size bytes
+//                               whose first n bytes (all of them, or at
+//                               least PICBYTES) are given: what it holds and
+//                               how well it is formed (pic.form). A PNG
+//                               image is recognised, with its size
+//   shown(i)                    entry i of the default palette, 8-bit RGB
+//   nearest(r, g, b)            the entry 1..255 nearest to an 8-bit colour
+//                               (squared distance; the lower entry on a
+//                               tie); never 0, which is transparent
+//   rgbatopic(img, opts, &pic, &err)
+//                               an RGBA image as a picture: pixels under
+//                               half opacity become 0, the others their
+//                               nearest colour, or with opts.dither the
+//                               colours that spread each pixel's error over
+//                               its neighbours (error diffusion). A pixel
+//                               of an indexed image whose colour is the
+//                               default palette's entry of its own index
+//                               keeps it. opts.aspect squashes the rows by
+//                               5/6 (the screen shows them 6/5 as tall);
+//                               opts.fit scales an image over 255x255 down
+//                               to fit, keeping its shape (an area average);
+//                               without it such an image is refused
+//   stretchpic(pic)             the rows stretched by 6/5, as the screen
+//                               shows them (the result may be taller than
+//                               255 rows)
+//   swatchpic()                 the 256 colours as 16x16 squares of 16x16
+//                               pixels, colour i at row i/16, column i%16
+//   gpltext()                   the default palette as a GIMP palette file
+//   colourcount(pic)            how many different colours pic's pixels use
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr int PICMAX = 255;
+constexpr long PICBYTES = 2 + PICMAX * PICMAX;
 
 enum picform {
     PICWHOLE,    // exactly 2 + width*height bytes
     PICTRAILING, // complete, with bytes after the last pixel
     PICSHORT,    // fewer pixel bytes than width*height
     PICNOHEADER, // not even the width and height
+    PICPNG,      // a PNG image (width and height are its own)
 };
 
 struct picfiletype {
@@ -43,8 +60,24 @@ struct picfiletype {
     long filesize = 0;
 };
 
-bool scanpic(const char *path, picfiletype *pic, std::string *err);
-bool writepic(const char *path, const picfiletype &pic, std::string *err);
+struct imagetype {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // four bytes a pixel, rows from the top
+    std::vector<uint8_t> index; // an indexed image's index of each pixel, or empty
+};
+
+struct convopttype {
+    bool dither = false;
+    bool aspect = false;
+    bool fit = false;
+};
+
+void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic);
+const uint8_t *shown(int index);
 uint8_t nearest(uint8_t r, uint8_t g, uint8_t b);
-bool pngtopic(const char *path, picfiletype *pic, std::string *err);
-bool pictopng(const char *path, const picfiletype &pic, bool opaque, std::string *err);
+bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, std::string *err);
+picfiletype stretchpic(const picfiletype &pic);
+picfiletype swatchpic();
+std::string gpltext();
+int colourcount(const picfiletype &pic);

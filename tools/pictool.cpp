@@ -1,32 +1,43 @@
-// pictool - converts between PNG images and picture files, and describes
-// picture files.
+// pictool - converts between PNG images and picture files, describes
+// picture files, and writes the default palette for drawing programs.
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
 #include <string>
+#include <vector>
 
-#include "picconv.h"
+#include "picfile.h"
 
 namespace {
 
-const char usage[] = "usage: pictool topic IN.png OUT.pic\n"
-                     "       pictool topng [--opaque] IN.pic OUT.png\n"
+const char usage[] = "usage: pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic\n"
+                     "       pictool topng [--opaque] [--aspect] IN.pic OUT.png\n"
                      "       pictool info IN.pic\n"
+                     "       pictool palette OUT.png OUT.gpl\n"
                      "       pictool --help | --version\n";
 
 const char help[] = "\n"
-                    "topic   turns a PNG into a picture file: every pixel becomes the nearest\n"
-                    "        colour of the default 256-colour palette; pixels less than half\n"
-                    "        opaque become colour 0, which the programs draw as transparent.\n"
-                    "        Opaque pixels never get colour 0. At most 255x255 pixels.\n"
-                    "topng   writes a picture file as a PNG through the default palette,\n"
-                    "        colour 0 transparent (or black with --opaque).\n"
-                    "info    prints the width, the height, the colours used and whether the\n"
-                    "        file is well formed; the status is 1 when it is not.\n"
-                    "OUT may be - for standard output. A link is followed, a device or FIFO\n"
-                    "written as it is; a file appears whole or not at all and keeps its mode,\n"
-                    "owner and hard links.\n";
+                    "topic    turns a PNG into a picture file: every pixel becomes the nearest\n"
+                    "         colour of the default 256-colour palette; pixels less than half\n"
+                    "         opaque become colour 0, which the programs draw as transparent.\n"
+                    "         Opaque pixels never get colour 0. At most 255x255 pixels.\n"
+                    "  --dither  spreads each pixel's colour error over its neighbours, so\n"
+                    "            that gradients and photographs keep their shades\n"
+                    "  --aspect  squashes the rows by 5/6: the screen shows pixels 1.2 times\n"
+                    "            as tall as wide, so a round shape stays round\n"
+                    "  --fit     scales an image larger than 255x255 down to fit, keeping\n"
+                    "            its shape, instead of refusing it\n"
+                    "topng    writes a picture file as a PNG through the default palette,\n"
+                    "         colour 0 transparent (or black with --opaque); --aspect\n"
+                    "         stretches the rows by 6/5, as the screen shows them.\n"
+                    "info     prints the width, the height, the colours used and whether the\n"
+                    "         programs use the file as it is; the status is 1 when not.\n"
+                    "palette  writes the default palette as a PNG of 16x16 squares and as a\n"
+                    "         GIMP palette, to draw pictures in its colours.\n"
+                    "A line on standard error says what was written. OUT may be - for\n"
+                    "standard output. A link is followed, a device or FIFO written as it is;\n"
+                    "a file appears whole or not at all and keeps its mode, owner and hard\n"
+                    "links.\n";
 
 int fail(const std::string &msg)
 {
@@ -34,47 +45,95 @@ int fail(const std::string &msg)
     return 1;
 }
 
-int badargs(const char *msg)
+int badargs(const std::string &msg)
 {
-    std::fprintf(stderr, "pictool: %s\n%s", msg, usage);
+    std::fprintf(stderr, "pictool: %s\n%s", msg.c_str(), usage);
     return 2;
 }
 
-// Reads a picture that must be complete; trailing bytes are only noted,
-// as the programs never read them.
-bool loadwhole(const char *path, picfiletype *pic, std::string *err)
+void wrote(const char *out, const picfiletype &pic)
+{
+    std::fprintf(stderr, "pictool: wrote %s: %dx%d, %d colours\n", out, pic.width, pic.height, colourcount(pic));
+}
+
+// What the programs make of a picture, in one line; false when they
+// cannot use it as it stands.
+bool verdict(const picfiletype &pic, std::string *text)
+{
+    const long want = 2L + pic.width * pic.height;
+    const std::string bytes = std::to_string(want) + " bytes";
+    switch (pic.form) {
+    case PICSHORT:
+        *text = "short: " + std::to_string(pic.filesize) + " of " + bytes + "; the programs show the " +
+                std::to_string(want - pic.filesize) + " missing pixels as colour 0";
+        return false;
+    case PICTRAILING:
+        *text = "well formed: " + bytes + ", and " + std::to_string(pic.filesize - want) +
+                " bytes after them that are never read";
+        break;
+    default: *text = "well formed: " + bytes; break;
+    }
+    if (pic.width > 0 && pic.height > 0)
+        return true;
+    *text += "; without pixels it draws nothing as a link, and a background needs at least one";
+    return false;
+}
+
+// Reads a picture file for conversion: a short one is completed with
+// colour 0, as the programs do, with a warning.
+bool loadpic(const char *path, picfiletype *pic, std::string *err)
 {
     if (!scanpic(path, pic, err))
         return false;
-    if (pic->form == PICNOHEADER || pic->form == PICSHORT) {
-        *err = std::string(path) + ": not a complete picture file (try pictool info)";
+    if (pic->form == PICPNG) {
+        *err = std::string(path) + ": a PNG image, not a picture file (pictool topic converts it)";
         return false;
     }
+    if (pic->form == PICNOHEADER) {
+        *err = std::string(path) + ": not a picture file: " + std::to_string(pic->filesize) +
+               " bytes, not even a width and a height";
+        return false;
+    }
+    const std::size_t want = static_cast<std::size_t>(pic->width) * pic->height;
+    if (pic->form == PICSHORT)
+        std::fprintf(stderr, "pictool: %s: %zu of %zu pixels missing, taken as colour 0\n", path,
+                     want - pic->pixels.size(), want);
     if (pic->form == PICTRAILING)
         std::fprintf(stderr, "pictool: %s: %ld bytes after the last pixel ignored\n", path,
-                     pic->filesize - 2L - pic->width * pic->height);
+                     pic->filesize - 2L - static_cast<long>(want));
+    pic->pixels.resize(want, 0);
     return true;
 }
 
-int topic(const char *in, const char *out)
+int topic(const convopttype &opts, const char *in, const char *out)
 {
+    imagetype img;
     picfiletype pic;
     std::string err;
-    if (!pngtopic(in, &pic, &err) || !writepic(out, pic, &err))
+    // A squashed image may be taller than a picture at first.
+    if (!readpng(in, opts.fit || opts.aspect, &img, &err))
         return fail(err);
+    if (!rgbatopic(img, opts, &pic, &err))
+        return fail(std::string(in) + ": " + err);
+    if (!writepic(out, pic, &err))
+        return fail(err);
+    wrote(out, pic);
     return 0;
 }
 
-int topng(const char *in, const char *out, bool opaque)
+int topng(bool opaque, bool aspect, const char *in, const char *out)
 {
     picfiletype pic;
     std::string err;
-    if (!loadwhole(in, &pic, &err))
+    if (!loadpic(in, &pic, &err))
         return fail(err);
     if (pic.width == 0 || pic.height == 0)
         return fail(std::string(in) + ": the picture has no pixels, and a PNG needs at least one");
-    if (!pictopng(out, pic, opaque, &err))
+    if (aspect)
+        pic = stretchpic(pic);
+    if (!writepng(out, pic, opaque, &err))
         return fail(err);
+    wrote(out, pic);
     return 0;
 }
 
@@ -84,23 +143,61 @@ int info(const char *in)
     std::string err;
     if (!scanpic(in, &pic, &err))
         return fail(err);
-    const long want = 2L + pic.width * pic.height;
+    if (pic.form == PICPNG) {
+        std::printf("%s: a PNG image of %dx%d, not a picture file (pictool topic converts it)\n", in, pic.width,
+                    pic.height);
+        return 1;
+    }
     if (pic.form == PICNOHEADER) {
         std::printf("%s: %ld bytes, not even a width and a height\n", in, pic.filesize);
         return 1;
     }
-    const std::set<uint8_t> used(pic.pixels.begin(), pic.pixels.end());
-    std::printf("width   %d\nheight  %d\ncolours %zu:", pic.width, pic.height, used.size());
-    for (const uint8_t c : used)
-        std::printf(" %d", c);
-    std::printf("\n");
-    switch (pic.form) {
-    case PICWHOLE: std::printf("well formed: %ld bytes\n", want); return 0;
-    case PICTRAILING:
-        std::printf("not well formed: %ld bytes after the %ld of the picture\n", pic.filesize - want, want);
-        return 1;
-    default: std::printf("not well formed: short, %ld of %ld bytes\n", pic.filesize, want); return 1;
+    std::printf("width   %d\nheight  %d\ncolours %d:", pic.width, pic.height, colourcount(pic));
+    bool used[256] = {};
+    for (const uint8_t c : pic.pixels)
+        used[c] = true;
+    for (int c = 0; c < 256; c++)
+        if (used[c])
+            std::printf(" %d", c);
+    std::string text;
+    const bool usable = verdict(pic, &text);
+    std::printf("\n%s\n", text.c_str());
+    return usable ? 0 : 1;
+}
+
+int palette(const char *png, const char *gpl)
+{
+    std::string err;
+    const picfiletype swatch = swatchpic();
+    if (!writepng(png, swatch, true, &err))
+        return fail(err);
+    wrote(png, swatch);
+    if (!writetext(gpl, gpltext(), &err))
+        return fail(err);
+    std::fprintf(stderr, "pictool: wrote %s: 256 colours\n", gpl);
+    return 0;
+}
+
+// The command's options, which come before its files; false for one it
+// does not take.
+bool options(const std::vector<std::string> &args, std::size_t *first, convopttype *opts, bool *opaque,
+             const std::vector<std::string> &takes, std::string *bad)
+{
+    for (*first = 0; *first < args.size() && args[*first].rfind("--", 0) == 0; ++*first) {
+        const std::string &a = args[*first];
+        bool known = false;
+        for (const std::string &t : takes)
+            known |= a == t;
+        if (!known) {
+            *bad = a;
+            return false;
+        }
+        opts->dither |= a == "--dither";
+        opts->aspect |= a == "--aspect";
+        opts->fit |= a == "--fit";
+        *opaque |= a == "--opaque";
     }
+    return true;
 }
 
 int run(int argc, char **argv)
@@ -115,18 +212,38 @@ int run(int argc, char **argv)
     }
     if (argc < 2)
         return badargs("no command given");
-    const char *cmd = argv[1];
-    if (!std::strcmp(cmd, "topic") && argc == 4)
-        return topic(argv[2], argv[3]);
-    if (!std::strcmp(cmd, "topng") && argc == 5 && !std::strcmp(argv[2], "--opaque"))
-        return topng(argv[3], argv[4], true);
-    if (!std::strcmp(cmd, "topng") && argc == 4)
-        return topng(argv[2], argv[3], false);
-    if (!std::strcmp(cmd, "info") && argc == 3)
-        return info(argv[2]);
-    if (!std::strcmp(cmd, "topic") || !std::strcmp(cmd, "topng") || !std::strcmp(cmd, "info"))
-        return badargs("wrong arguments");
-    return badargs((std::string("unknown command '") + cmd + "'").c_str());
+    const std::string cmd = argv[1];
+    const struct {
+        const char *name;
+        std::vector<std::string> takes;
+        std::size_t files;
+    } commands[] = {
+        {"topic", {"--dither", "--aspect", "--fit"}, 2},
+        {"topng", {"--opaque", "--aspect"}, 2},
+        {"info", {}, 1},
+        {"palette", {}, 2},
+    };
+    for (const auto &c : commands) {
+        if (cmd != c.name)
+            continue;
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        std::size_t first = 0;
+        convopttype opts;
+        bool opaque = false;
+        std::string bad;
+        if (!options(args, &first, &opts, &opaque, c.takes, &bad))
+            return badargs(cmd + " takes no option '" + bad + "'");
+        if (args.size() - first != c.files)
+            return badargs("wrong arguments");
+        const char *a = args[first].c_str();
+        const char *b = c.files > 1 ? args[first + 1].c_str() : nullptr;
+        if (cmd == "topic")
+            return topic(opts, a, b);
+        if (cmd == "topng")
+            return topng(opaque, opts.aspect, a, b);
+        return cmd == "info" ? info(a) : palette(a, b);
+    }
+    return badargs("unknown command '" + cmd + "'");
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(output, refusedoutputsleaveeverythingasitwas)
 TEST_F(output, afailedrunkeepstheoldfile)
 {
     ASSERT_EQ(tool("echo good >a.out && ln a.out b.out && echo 5 5 >path.txt && echo 1 2 3 4 >bad.txt"), 0);
-    for (const char *cmd : {PICTOOL " topng missing.pic a.out", PICTOOL " topng path.txt a.out",
+    for (const char *cmd : {PICTOOL " topng missing.pic a.out", PICTOOL " topic path.txt a.out",
                             TRAILREC " fintrail --path bad.txt -o a.out"}) {
         EXPECT_EQ(tool(cmd), 1) << cmd;
         EXPECT_EQ(tool("(cat a.out b.out && " + others + ")"), 0);

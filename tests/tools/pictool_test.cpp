@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <png.h>
+#include <sstream>
 
-#include "picconv.h"
+#include "picfile.h"
 #include "toolstest.h"
 #include "vgapalette.h"
 
@@ -11,7 +13,7 @@ namespace {
 using pictool = scratch;
 
 // The default palette entry as the window shows it.
-std::vector<uint8_t> shown(int index)
+std::vector<uint8_t> shownrgb(int index)
 {
     uint8_t c[3];
     vgapalette(static_cast<uint8_t>(index), c);
@@ -35,6 +37,13 @@ bool writepng(const std::string &path, int w, int h, png_uint_32 format, const s
     img.height = static_cast<png_uint_32>(h);
     img.format = format;
     return png_image_write_to_file(&img, path.c_str(), 0, data.data(), 0, nullptr) != 0;
+}
+
+// A PNG file as pictool topic reads it, without options.
+bool pngtopic(const char *path, picfiletype *pic, std::string *err)
+{
+    imagetype img;
+    return readpng(path, false, &img, err) && rgbatopic(img, convopttype(), pic, err);
 }
 
 picfiletype allcolours()
@@ -76,7 +85,7 @@ TEST(nearest, neverzero)
 TEST(nearest, paletteentriescomeback)
 {
     for (int i = 0; i < 256; i++) {
-        const std::vector<uint8_t> c = shown(i);
+        const std::vector<uint8_t> c = shownrgb(i);
         EXPECT_EQ(nearest(c[0], c[1], c[2]), backto(i)) << i;
     }
 }
@@ -86,14 +95,14 @@ TEST_F(pictool, roundtripkeepseveryindex)
     const picfiletype pic = allcolours();
     std::string err;
     picfiletype back;
-    ASSERT_TRUE(pictopng(file("all.png").c_str(), pic, false, &err)) << err;
+    ASSERT_TRUE(writepng(file("all.png").c_str(), pic, false, &err)) << err;
     ASSERT_TRUE(pngtopic(file("all.png").c_str(), &back, &err)) << err;
     EXPECT_EQ(back.width, 16);
     EXPECT_EQ(back.height, 16);
     EXPECT_EQ(back.pixels, pic.pixels);
 
     // Opaque, colour 0 is black, and black is not transparent.
-    ASSERT_TRUE(pictopng(file("opaque.png").c_str(), pic, true, &err)) << err;
+    ASSERT_TRUE(writepng(file("opaque.png").c_str(), pic, true, &err)) << err;
     ASSERT_TRUE(pngtopic(file("opaque.png").c_str(), &back, &err)) << err;
     std::vector<uint8_t> want = pic.pixels;
     want[0] = 16;
@@ -107,7 +116,7 @@ TEST_F(pictool, paletteimagesconvertexactly)
     std::vector<int> all, greys;
     for (int i = 0; i < 256; i++) {
         all.push_back(i);
-        const std::vector<uint8_t> c = shown(i);
+        const std::vector<uint8_t> c = shownrgb(i);
         if (c[0] == c[1] && c[1] == c[2])
             greys.push_back(i);
     }
@@ -136,7 +145,7 @@ TEST_F(pictool, paletteimagesconvertexactly)
         std::vector<uint8_t> data;
         std::vector<uint8_t> want;
         for (const auto &[e, a] : pixels) {
-            const std::vector<uint8_t> c = shown(e);
+            const std::vector<uint8_t> c = shownrgb(e);
             data.insert(data.end(), c.begin(), c.begin() + (channels >= 3 ? 3 : 1));
             if (alpha)
                 data.push_back(a);
@@ -202,7 +211,7 @@ TEST_F(pictool, refusesbadinput)
 TEST_F(pictool, arguments)
 {
     EXPECT_EQ(tool(PICTOOL " --help"), 0);
-    EXPECT_NE(out.find("pictool topic IN.png OUT.pic"), std::string::npos);
+    EXPECT_NE(out.find("pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic"), std::string::npos);
     EXPECT_EQ(tool(PICTOOL " --version"), 0);
     EXPECT_EQ(out.find("pictool "), 0u) << out;
     for (const char *args : {"", "frob a b", "topic a.png", "topng --clear a.pic b.png", "info a b"}) {
@@ -211,6 +220,9 @@ TEST_F(pictool, arguments)
     }
 }
 
+// info says whether the programs use the file as it stands, as beadtrail
+// decides: bytes after the pixels are never read, missing pixels are
+// colour 0, and a picture without pixels is no background.
 TEST_F(pictool, scanandinfo)
 {
     const struct {
@@ -220,10 +232,11 @@ TEST_F(pictool, scanandinfo)
         int status;
         const char *says;
     } cases[] = {
-        {{2, 2, 0, 5, 5, 9}, PICWHOLE, {0, 5, 5, 9}, 0, "colours 3: 0 5 9\nwell formed: 6 bytes"},
-        {{2, 2, 0, 5, 5, 9, 1, 1}, PICTRAILING, {0, 5, 5, 9}, 1, "2 bytes after the 6"},
-        {{2, 2, 0, 5}, PICSHORT, {0, 5}, 1, "short, 4 of 6 bytes"},
-        {{0, 7}, PICWHOLE, {}, 0, "width   0\nheight  7\ncolours 0:\nwell formed: 2 bytes"},
+        {{2, 2, 0, 5, 5, 9}, PICWHOLE, {0, 5, 5, 9}, 0, "colours 3: 0 5 9\nwell formed: 6 bytes\n"},
+        {{2, 2, 0, 5, 5, 9, 1, 1}, PICTRAILING, {0, 5, 5, 9}, 0, "well formed: 6 bytes, and 2 bytes after them"},
+        {{2, 2, 0, 5}, PICSHORT, {0, 5}, 1, "short: 4 of 6 bytes; the programs show the 2 missing pixels as colour 0"},
+        {{0, 7}, PICWHOLE, {}, 1, "width   0\nheight  7\ncolours 0:\nwell formed: 2 bytes; without pixels"},
+        {{9, 0, 1}, PICTRAILING, {}, 1, "a background needs at least one"},
         {{3}, PICNOHEADER, {}, 1, "1 bytes, not even a width and a height"},
         {{}, PICNOHEADER, {}, 1, "0 bytes"},
     };
@@ -234,18 +247,224 @@ TEST_F(pictool, scanandinfo)
         ASSERT_TRUE(scanpic(file("in.pic").c_str(), &pic, &err)) << err;
         EXPECT_EQ(pic.form, c.form);
         EXPECT_EQ(pic.pixels, c.pixels);
-        EXPECT_EQ(tool(PICTOOL " info in.pic"), c.status);
+        EXPECT_EQ(tool(PICTOOL " info in.pic"), c.status) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
-    // Only whole pictures, trailing bytes aside, become PNGs.
-    spill("short.pic", {2, 2, 0, 5});
-    EXPECT_EQ(tool(PICTOOL " topng short.pic out.png"), 1);
+    ASSERT_TRUE(writepng(file("in.png"), 300, 20, PNG_FORMAT_GRAY, std::vector<uint8_t>(6000, 1)));
+    EXPECT_EQ(tool(PICTOOL " info in.png"), 1);
+    EXPECT_EQ(out, "in.png: a PNG image of 300x20, not a picture file (pictool topic converts it)\n");
+    EXPECT_EQ(tool(PICTOOL " topng in.png out.png"), 1);
+    EXPECT_NE(err.find("a PNG image, not a picture file"), std::string::npos) << err;
+
+    // A short picture converts as the programs show it, with a warning.
+    spill("short.pic", {2, 2, 7, 5});
+    EXPECT_EQ(tool(PICTOOL " topng --opaque short.pic out.png && " PICTOOL " topic out.png back.pic"), 0);
+    EXPECT_EQ(slurp("back.pic"), (std::vector<uint8_t>{2, 2, 7, 5, 16, 16}));
+    spill("short.pic", {2, 2, 7, 5});
+    EXPECT_EQ(tool(PICTOOL " topng short.pic out.png"), 0);
+    EXPECT_EQ(err, "pictool: short.pic: 2 of 4 pixels missing, taken as colour 0\n"
+                   "pictool: wrote out.png: 2x2, 3 colours\n");
     spill("empty.pic", {0, 7});
-    EXPECT_EQ(tool(PICTOOL " topng empty.pic out.png"), 1);
-    EXPECT_FALSE(exists("out.png"));
+    EXPECT_EQ(tool(PICTOOL " topng empty.pic none.png"), 1);
+    EXPECT_FALSE(exists("none.png"));
     spill("long.pic", {1, 1, 9, 9});
     EXPECT_EQ(tool(PICTOOL " topng long.pic out.png && " PICTOOL " topic out.png back.pic"), 0);
     EXPECT_EQ(slurp("back.pic"), (std::vector<uint8_t>{1, 1, 9}));
+}
+
+// A smooth gradient of muted colours, between the palette's entries.
+std::vector<uint8_t> gradient(int w, int h)
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(90 + 80 * x / w), static_cast<uint8_t>(110 + 60 * x / w),
+                                   static_cast<uint8_t>(150 + 50 * y / h)});
+    return rgb;
+}
+
+// The mean distance between the source's and the picture's mean colours
+// over blocks of 8x8 pixels: how far the picture looks off from a step
+// back.
+double blockerror(const std::vector<uint8_t> &rgb, const picfiletype &pic)
+{
+    double total = 0;
+    int blocks = 0;
+    for (int by = 0; by + 8 <= pic.height; by += 8)
+        for (int bx = 0; bx + 8 <= pic.width; bx += 8) {
+            double d2 = 0;
+            for (int c = 0; c < 3; c++) {
+                double want = 0, got = 0;
+                for (int y = by; y < by + 8; y++)
+                    for (int x = bx; x < bx + 8; x++) {
+                        want += rgb[(static_cast<std::size_t>(y) * pic.width + x) * 3 + c];
+                        got += shownrgb(
+                            pic.pixels[static_cast<std::size_t>(y) * pic.width + x])[static_cast<std::size_t>(c)];
+                    }
+                d2 += (want - got) * (want - got) / (64.0 * 64.0);
+            }
+            total += std::sqrt(d2);
+            blocks++;
+        }
+    return total / blocks;
+}
+
+TEST_F(pictool, ditheringkeepsgradients)
+{
+    const int w = 240, h = 64;
+    const std::vector<uint8_t> rgb = gradient(w, h);
+    ASSERT_TRUE(writepng(file("sky.png"), w, h, PNG_FORMAT_RGB, rgb));
+    ASSERT_EQ(tool(PICTOOL " topic sky.png flat.pic && " PICTOOL " topic --dither sky.png dithered.pic"), 0) << err;
+    picfiletype flat, dithered;
+    std::string e;
+    ASSERT_TRUE(scanpic(file("flat.pic").c_str(), &flat, &e)) << e;
+    ASSERT_TRUE(scanpic(file("dithered.pic").c_str(), &dithered, &e)) << e;
+    ASSERT_EQ(dithered.pixels.size(), static_cast<std::size_t>(w * h));
+    const double bands = blockerror(rgb, flat), spread = blockerror(rgb, dithered);
+    EXPECT_LT(spread * 3, bands) << spread << " against " << bands;
+    EXPECT_GT(colourcount(dithered), colourcount(flat));
+}
+
+// Transparent pixels stay 0 under dithering and take none of the error;
+// exact palette colours of an indexed image keep their entries.
+TEST_F(pictool, ditheringkeepsexactandclearpixels)
+{
+    imagetype img;
+    img.width = 16;
+    img.height = 16;
+    for (int i = 0; i < 256; i++) {
+        const std::vector<uint8_t> c = shownrgb(i);
+        img.rgba.insert(img.rgba.end(), c.begin(), c.end());
+        img.rgba.push_back(i % 5 ? 255 : 0);
+        img.index.push_back(static_cast<uint8_t>(i));
+    }
+    convopttype opts;
+    opts.dither = true;
+    picfiletype pic;
+    std::string err;
+    ASSERT_TRUE(rgbatopic(img, opts, &pic, &err)) << err;
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(pic.pixels[i], i % 5 ? i : 0) << i;
+}
+
+TEST_F(pictool, aspectandfit)
+{
+    const struct {
+        int w, h;
+        const char *opts;
+        int pw, ph; // 0: refused
+    } cases[] = {
+        {60, 60, "--aspect", 60, 50},  {17, 19, "--aspect", 17, 16},
+        {1, 1, "--aspect", 1, 1},      {255, 306, "--aspect", 255, 255},
+        {255, 307, "--aspect", 0, 0},  {1000, 500, "--fit", 255, 128},
+        {300, 3000, "--fit", 26, 255}, {1000, 500, "--fit --aspect", 255, 106},
+        {200, 100, "--fit", 200, 100}, {9000, 10, "--fit", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.opts);
+        ASSERT_TRUE(writepng(file("in.png"), c.w, c.h, PNG_FORMAT_RGB,
+                             std::vector<uint8_t>(static_cast<std::size_t>(c.w) * c.h * 3, 170)));
+        std::filesystem::remove(file("out.pic"));
+        EXPECT_EQ(tool(std::string(PICTOOL " topic ") + c.opts + " in.png out.pic"), c.pw ? 0 : 1) << err;
+        if (!c.pw) {
+            EXPECT_NE(err.find("too large"), std::string::npos) << err;
+            continue;
+        }
+        std::vector<uint8_t> want = {static_cast<uint8_t>(c.pw), static_cast<uint8_t>(c.ph)};
+        want.resize(2 + static_cast<std::size_t>(c.pw) * c.ph, 7); // light grey 170 everywhere
+        EXPECT_EQ(slurp("out.pic"), want);
+        EXPECT_EQ(err,
+                  "pictool: wrote out.pic: " + std::to_string(c.pw) + "x" + std::to_string(c.ph) + ", 1 colours\n");
+    }
+}
+
+// Scaling down averages colour weighted by opacity: clear pixels lend the
+// mix none of their colour, and the edge between two halves stays sharp.
+TEST_F(pictool, fitaveragesbyopacity)
+{
+    const int w = 510, h = 4;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const bool left = x < w / 2;
+            const bool clear = left && x % 2 && y % 2; // one of each 2x2
+            const std::vector<uint8_t> c = clear  ? std::vector<uint8_t>{255, 0, 0}
+                                           : left ? std::vector<uint8_t>{0, 0, 170}
+                                                  : std::vector<uint8_t>{255, 255, 255};
+            rgba.insert(rgba.end(), c.begin(), c.end());
+            rgba.push_back(clear ? 0 : 255);
+        }
+    ASSERT_TRUE(writepng(file("in.png"), w, h, PNG_FORMAT_RGBA, rgba));
+    ASSERT_EQ(tool(PICTOOL " topic --fit in.png out.pic"), 0) << err;
+    const std::vector<uint8_t> got = slurp("out.pic");
+    ASSERT_EQ(got.size(), 2u + 255 * 2);
+    for (int x = 0; x < 255; x++)
+        if (x != 127) {                                   // the column that mixes both halves
+            EXPECT_EQ(got[2 + x], x < 127 ? 1 : 15) << x; // blue, white
+        }
+}
+
+TEST_F(pictool, topngaspect)
+{
+    for (const int h : {1, 5, 19, 200, 255}) {
+        SCOPED_TRACE(h);
+        std::vector<uint8_t> bytes = {3, static_cast<uint8_t>(h)};
+        for (int r = 0; r < h; r++)
+            bytes.insert(bytes.end(), 3, static_cast<uint8_t>(r + 1));
+        spill("in.pic", bytes);
+        ASSERT_EQ(tool(PICTOOL " topng --aspect in.pic tall.png"), 0) << err;
+        const int th = (h * 6 + 2) / 5;
+        EXPECT_EQ(err, "pictool: wrote tall.png: 3x" + std::to_string(th) + ", " + std::to_string(h) + " colours\n");
+        // Back through --aspect: the size returns (rows that straddle two
+        // are averaged), the first row is as it was.
+        ASSERT_EQ(tool(PICTOOL " topic --aspect tall.png back.pic"), 0) << err;
+        const std::vector<uint8_t> back = slurp("back.pic");
+        ASSERT_EQ(back.size(), bytes.size());
+        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 5),
+                  std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5));
+        if (th > 255)
+            continue;
+        // Row r of the PNG shows row r * h / th of the picture.
+        ASSERT_EQ(tool(PICTOOL " topic tall.png tall.pic"), 0) << err;
+        const std::vector<uint8_t> tall = slurp("tall.pic");
+        ASSERT_EQ(tall.size(), 2u + 3 * th);
+        for (int r = 0; r < th; r++)
+            EXPECT_EQ(tall[2 + 3 * r], r * h / th + 1) << "row " << r;
+    }
+}
+
+TEST_F(pictool, palette)
+{
+    ASSERT_EQ(tool(PICTOOL " palette pal.png pal.gpl"), 0);
+    EXPECT_EQ(err, "pictool: wrote pal.png: 256x256, 256 colours\npictool: wrote pal.gpl: 256 colours\n");
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, file("pal.png").c_str()));
+    EXPECT_EQ(img.width, 256u);
+    EXPECT_EQ(img.height, 256u);
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr));
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++)
+            ASSERT_EQ(std::vector<uint8_t>(&rgb[(y * 256 + x) * 3], &rgb[(y * 256 + x) * 3 + 3]),
+                      shownrgb(y / 16 * 16 + x / 16))
+                << x << "," << y;
+    const std::vector<uint8_t> gpl = slurp("pal.gpl");
+    std::istringstream in(std::string(gpl.begin(), gpl.end()));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "GIMP Palette");
+    int entries = 0;
+    while (std::getline(in, line)) {
+        int r, g, b, i;
+        if (std::sscanf(line.c_str(), "%d %d %d %d", &r, &g, &b, &i) != 4)
+            continue;
+        EXPECT_EQ(i, entries);
+        EXPECT_EQ((std::vector<uint8_t>{uint8_t(r), uint8_t(g), uint8_t(b)}), shownrgb(i));
+        entries++;
+    }
+    EXPECT_EQ(entries, 256);
 }
 
 // Sources without end stop at the largest picture, with one line.
