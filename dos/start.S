@@ -9,8 +9,8 @@
    limits ("unreal" mode), so that plain 32-bit offsets from the program's
    own segment reach all conventional memory and video memory; set the FPU
    to double precision, round to nearest; run the platform's checks
-   (dosstart, when linked), the static constructors, then main, and exit
-   with its result.
+   (dosstart, when linked), the static constructors, then main with no
+   arguments, and exit with its result.
 
    The checks up to the 386 test use 8086 instructions only. */
     .code16
@@ -123,7 +123,11 @@ _start:
     pop %esi
     add $4, %esi
     jmp 3b
-4:  calll main
+    /* main(0, {null}): the command line is not read, so no argument is
+       seen. */
+4:  pushl $noargs
+    pushl $0
+    calll main
     mov $0x4c, %ah
     int $0x21
 
@@ -149,6 +153,8 @@ no386:  .ascii "This program needs a 386 processor or later.\r\n$"
 v86:    .ascii "This program needs real mode: start DOS without a memory manager that uses V86 mode.\r\n$"
 nofpu:  .ascii "This program needs a maths coprocessor (a 387, or a 486DX or later).\r\n$"
 nomem:  .ascii "Not enough memory to start the program.\r\n$"
+    .balign 4
+noargs: .long 0
     .balign 8
 gdt:    .quad 0
         .quad 0x00cf92000000ffff   /* data: base 0, limit 4 GiB, writable */

@@ -1,7 +1,11 @@
 #include "fintrail.h"
+#include "options.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    int status;
+    if (!startoptions(argc, argv, "fintrail", "A chain of 31 coloured fins trailing the mouse.", &status))
+        return status;
     fintrailmain();
     return 0;
 }

@@ -90,3 +90,8 @@ void dos_free(void *block)
     r.es = static_cast<uint16_t>(linear(block) >> 4);
     dosint(0x21, &r);
 }
+
+void window_setup(bool, int16_t)
+{
+    // The screen is the PC's own.
+}

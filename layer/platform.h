@@ -30,6 +30,12 @@
 //                  2 middle), horizontal 0..639 and vertical 0..199 in 13h.
 //   dos_alloc      heap block of `size` bytes, or null when refused.
 //   dos_free       release a block from dos_alloc (null is ignored).
+// One more, of the machine rather than of the PC: the programs' command
+// line (options.h) hands on how the user wants the picture shown.
+//   window_setup   called once, before the first mode set: the picture of
+//                  mode 13h starts in fullscreen, and in a window of
+//                  `scale` x 320x240 points (0: the backend's own choice).
+//                  Backends without a window of their own ignore it.
 //
 // The contract beyond the meanings:
 // - Showing. The programs never ask for a picture: whatever is written to
@@ -69,3 +75,4 @@ void mouse_reset();
 mousestate mouse_status();
 void *dos_alloc(std::size_t size);
 void dos_free(void *block);
+void window_setup(bool fullscreen, int16_t scale);

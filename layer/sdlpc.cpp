@@ -31,7 +31,11 @@
 //
 // Esc, closing the window, SIGINT and SIGTERM read as a held left button
 // until the program leaves mode 13h; a program still polling one second
-// later is ended with status 0. F11 and Alt+Enter toggle fullscreen.
+// later is ended with status 0; so does the window's loss to another X
+// client. Every mouse button counts as one, the side buttons as bits 3
+// and 4. F11 and Alt+Enter toggle fullscreen (with no window manager to
+// do it, by covering the display); F12 and PrintScreen save the picture
+// (screenshot.h) and name the file on stderr.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
@@ -50,7 +54,9 @@
 
 #include "cpuscale.h"
 #include "machine.h"
+#include "screenshot.h"
 #include "windowmap.h"
+#include "xwatch.h"
 
 namespace {
 
@@ -73,8 +79,10 @@ struct windowtype {
     int winw, winh;   // window size in points
     int draww, drawh; // drawable size in pixels
     boxtype box;
-    bool cursor;  // system cursor shown
-    int xfd = -1; // the X connection's socket, or -1
+    bool cursor;   // system cursor shown
+    int xfd = -1;  // the X connection's socket, or -1
+    bool byhand;   // covering the display for want of a window manager
+    SDL_Rect back; // where it was before
 };
 
 struct pctype {
@@ -89,6 +97,8 @@ struct pctype {
     trailtype trail;
     bool quit;
     int64_t quitat;
+    bool startfull;     // the window's start, from the command line
+    int16_t startscale; // 0: windowscale's choice
     windowtype w;
 };
 
@@ -139,6 +149,7 @@ bool startvideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    xcatch(program_invocation_short_name);
     bool started = false;
     if (std::getenv("SDL_VIDEODRIVER")) {
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -354,6 +365,38 @@ bool openpicture()
     return (gl && openrenderer(false)) || opensurface() || (gl && openrenderer(true));
 }
 
+bool isfullscreen()
+{
+    return pc.w.byhand || (SDL_GetWindowFlags(pc.w.win) & SDL_WINDOW_FULLSCREEN);
+}
+
+void place(const SDL_Rect &r)
+{
+    SDL_SetWindowPosition(pc.w.win, r.x, r.y);
+    SDL_SetWindowSize(pc.w.win, r.w, r.h);
+}
+
+// Without a window manager a fullscreen request would wait for one to
+// start: the window then covers its display itself, and comes back after.
+void setfullscreen(bool on)
+{
+    windowtype &w = pc.w;
+    if (!w.byhand && !xnowm(w.win)) {
+        SDL_SetWindowFullscreen(w.win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    SDL_Rect area;
+    if (on == w.byhand || (on && SDL_GetDisplayBounds(SDL_max(SDL_GetWindowDisplayIndex(w.win), 0), &area) != 0))
+        return;
+    if (on) {
+        SDL_GetWindowPosition(w.win, &w.back.x, &w.back.y);
+        SDL_GetWindowSize(w.win, &w.back.w, &w.back.h);
+    }
+    place(on ? area : w.back);
+    SDL_RaiseWindow(w.win);
+    w.byhand = on;
+}
+
 bool openwindow()
 {
     if (!startvideo())
@@ -361,7 +404,7 @@ bool openwindow()
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         area = {0, 0, 640, 480};
-    const int k = windowscale(area.w, area.h);
+    const int k = pc.startscale ? pc.startscale : windowscale(area.w, area.h);
     windowtype &w = pc.w;
     // Hidden until the renderer is made: making it may replace the window,
     // and input sent to the first one would be lost.
@@ -373,7 +416,12 @@ bool openwindow()
         SDL_SetError("%s", reason.c_str());
         return false;
     }
+    xwatchwindow(w.win);
     SDL_ShowWindow(w.win);
+    // Once shown: a hidden window moved by hand is mapped at its old place
+    // first, and the renderer can keep that size.
+    if (pc.startfull)
+        setfullscreen(true);
     w.xfd = displayfd(w.win);
     SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);
@@ -468,6 +516,8 @@ uint16_t buttonbit(uint8_t button)
     case SDL_BUTTON_LEFT: return 1;
     case SDL_BUTTON_RIGHT: return 2;
     case SDL_BUTTON_MIDDLE: return 4;
+    case SDL_BUTTON_X1: return 8;
+    case SDL_BUTTON_X2: return 16;
     default: return 0;
     }
 }
@@ -486,10 +536,13 @@ void pointer(int x, int y, int64_t now)
     }
 }
 
-void togglefullscreen()
+void screenshot()
 {
-    const bool full = SDL_GetWindowFlags(pc.w.win) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(pc.w.win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    std::string path, err;
+    if (takeshot(program_invocation_short_name, videomem, machine.dac, &path, &err))
+        std::fprintf(stderr, "%s: saved the picture as %s\n", program_invocation_short_name, path.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, err.c_str());
 }
 
 void windowevent(const SDL_WindowEvent &e, int64_t now)
@@ -510,7 +563,9 @@ void keyevent(const SDL_KeyboardEvent &e, int64_t now)
     if (key == SDLK_ESCAPE)
         askquit(now);
     else if (!e.repeat && (key == SDLK_F11 || (key == SDLK_RETURN && (e.keysym.mod & KMOD_ALT))))
-        togglefullscreen();
+        setfullscreen(!isfullscreen());
+    else if (!e.repeat && (key == SDLK_F12 || key == SDLK_PRINTSCREEN))
+        screenshot();
 }
 
 void handle(const SDL_Event &e, int64_t now)
@@ -594,8 +649,10 @@ void textservice(int64_t now)
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         pumpevents(); // the global state follows the events pumped
         const uint32_t m = SDL_GetGlobalMouseState(nullptr, nullptr);
+        // SDL's own state of the side buttons would miss a release that
+        // came after the window went.
         pc.held = static_cast<uint16_t>((m & SDL_BUTTON_LMASK ? 1 : 0) | (m & SDL_BUTTON_RMASK ? 2 : 0) |
-                                        (m & SDL_BUTTON_MMASK ? 4 : 0));
+                                        (m & SDL_BUTTON_MMASK ? 4 : 0) | xsidebuttons());
     }
     pc.pumped = clockus();
 }
@@ -648,7 +705,7 @@ void mouse_reset()
 mousestate mouse_status()
 {
     int64_t now = clockus();
-    if (signalled)
+    if (signalled || xwindowgone())
         askquit(now);
     if (!pc.w.win)
         textservice(now);
@@ -662,4 +719,10 @@ mousestate mouse_status()
     if (pc.quit && machine.mode == GRAPHICSMODE)
         buttons |= 1;
     return {buttons, pos.x, pos.y};
+}
+
+void window_setup(bool fullscreen, int16_t scale)
+{
+    pc.startfull = fullscreen;
+    pc.startscale = scale;
 }

@@ -168,3 +168,8 @@ mousestate mouse_status()
         pc.onread(read);
     return pc.source ? pc.source(read) : scripted();
 }
+
+void window_setup(bool, int16_t)
+{
+    // A simulated PC has no window to shape.
+}

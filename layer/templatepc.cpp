@@ -75,3 +75,12 @@ mousestate mouse_status()
 {
     return pump();
 }
+
+// How the user wants the picture shown, from the command line (options.h):
+// fullscreen, and a window of scale x 320x240 (0: the backend's choice).
+// A backend without a window of its own ignores it.
+void window_setup(bool fullscreen, int16_t scale)
+{
+    (void)fullscreen; // fill in
+    (void)scale;
+}

@@ -313,3 +313,8 @@ mousestate mouse_status()
     state.buttons = held | latchread(&latch, microseconds(lastcheck));
     return state;
 }
+
+void window_setup(bool, int16_t)
+{
+    // The page decides the canvas's size and fullscreen.
+}

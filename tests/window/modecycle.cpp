@@ -2,10 +2,12 @@
 // mode 13h with the screen filled in colour 9, then (after a click) colour
 // 9 set to pure red through the DAC; after the next click text mode, then
 // mode 13h again, whose video memory must come back cleared ("cleared" is
-// printed) and is filled in colour 12; a last click ends it.
+// printed) and is filled in colour 12; a last click ends it. It takes the
+// programs' options.
 #include <cstdio>
 #include <cstring>
 
+#include "options.h"
 #include "screen.h"
 
 namespace {
@@ -20,8 +22,11 @@ void click()
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    int status;
+    if (!startoptions(argc, argv, "modecycle", "The window's modes and palette, for the window tests.", &status))
+        return status;
     const uint8_t smode = csmode();
     initscrn(0x13);
     initmouse();

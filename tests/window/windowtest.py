@@ -5,8 +5,9 @@ xdotool and checked on screenshots.
     windowtest.py CASE --fintrail EXE --finref EXE --wmclose EXE --modecycle EXE
                   [--beadtrail EXE]
 
-CASE is picture, modes, clicks, quit, beadtrail or nodisplay. Exits 77 (skipped)
-when no X server can be started or a tool is missing; nodisplay needs none.
+CASE is picture, modes, clicks, quit, beadtrail, startsize, screenshot, xerrors,
+nodisplay or options. Exits 77 (skipped) when no X server can be started or a
+tool is missing; nodisplay and options need none.
 """
 import argparse
 import math
@@ -14,10 +15,12 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -123,10 +126,10 @@ class Xserver:
 class Program:
     """One run of a program with its window."""
 
-    def __init__(self, xs, exe, name, park=PARK):
+    def __init__(self, xs, exe, name, park=PARK, args=(), cwd=None, env=None):
         self.xs, self.name = xs, name
         xs.xdo("mousemove", *park)
-        self.proc = subprocess.Popen([exe], cwd=os.path.dirname(exe), env=xs.env,
+        self.proc = subprocess.Popen([exe, *args], cwd=cwd or os.path.dirname(exe), env=dict(xs.env, **(env or {})),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 10
         self.wid = None
@@ -311,31 +314,35 @@ def case_picture(xs, a):
         prog.kill()
 
 
+def fills(prog, rgb, what):
+    """Waits until the picture's box shows only `rgb` and the bars black."""
+    deadline = time.monotonic() + 4
+    while True:
+        x, y, w, h = prog.geometry()
+        bx, by, bw, bh = fitbox(w, h)
+        shot = xshot.grab(prog.xs.env)
+        got = {shot.pixel(x + bx + wx, y + by + wy) for wx in range(0, bw, 7) for wy in range(0, bh, 7)}
+        bars = {shot.pixel(x + wx, y + wy) for wx in range(0, w, 5) for wy in range(0, h, 5)
+                if not (bx <= wx < bx + bw and by <= wy < by + bh)}
+        if got == {rgb} and bars <= {(0, 0, 0)}:
+            return
+        check(time.monotonic() < deadline, "%s: the picture shows %s, the bars %s, want %s" % (what, got, bars, rgb))
+        time.sleep(0.05)
+
+
 def case_modes(xs, a):
     _, dac = expected(a.finref, [])
     prog = Program(xs, a.modecycle, "modecycle", MIDDLE)
     try:
-        def fills(rgb, what):
-            deadline = time.monotonic() + 4
-            while True:
-                x, y, w, h = prog.geometry()
-                bx, by, bw, bh = fitbox(w, h)
-                shot = xshot.grab(xs.env)
-                got = {shot.pixel(x + bx + wx, y + by + wy) for wx in range(0, bw, 7) for wy in range(0, bh, 7)}
-                if got == {rgb}:
-                    return
-                check(time.monotonic() < deadline, "%s: the picture shows %s, want %s" % (what, got, rgb))
-                time.sleep(0.05)
-
         def closes(what):
             deadline = time.monotonic() + 4
             while prog.wid in xs.windows("modecycle"):
                 check(time.monotonic() < deadline, "%s: the window stayed" % what)
                 time.sleep(0.02)
 
-        fills(dac[9], "colour 9 of the default palette")
+        fills(prog, dac[9], "colour 9 of the default palette")
         xs.xdo("click", 1)
-        fills((255, 0, 0), "colour 9 set to 63, 0, 0")
+        fills(prog, (255, 0, 0), "colour 9 set to 63, 0, 0")
         xs.xdo("click", 1)
         closes("text mode")
         deadline = time.monotonic() + 5
@@ -343,7 +350,7 @@ def case_modes(xs, a):
             check(time.monotonic() < deadline, "mode 13h again: no window")
             time.sleep(0.02)
         prog.wid = xs.windows("modecycle")[0]
-        fills(dac[12], "mode 13h again, colour 12 of the default palette")
+        fills(prog, dac[12], "mode 13h again, colour 12 of the default palette")
         xs.xdo("click", 1)
         status, out, err = prog.end()
         check(status == 0 and out == "cleared\n" and not err,
@@ -361,7 +368,7 @@ def case_clicks(xs, a, runs=30):
                 prog.moveto(100 + 23 * run, 80 + 17 * run)  # a click right after a move
             if run % 5 == 4:
                 time.sleep(0.3)  # the program idle, waiting for input
-            button = 1 + run % 3 * (run % 2)  # left, and some middle and right
+            button = (1, 2, 3, 8, 9)[run % 5]  # the side buttons too
             xs.xdo("click", button)
             try:
                 status, out, err = prog.end()
@@ -373,22 +380,23 @@ def case_clicks(xs, a, runs=30):
             prog.kill()
 
     # A held button: the window goes at once, the program at the release.
-    prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
-    try:
-        prog.drawn()
-        prog.moveto(300, 300)
-        xs.xdo("mousedown", 1)
-        deadline = time.monotonic() + 4
-        while xs.windows("fintrail"):
-            check(time.monotonic() < deadline, "the window stayed while the button was held")
-            time.sleep(0.02)
-        time.sleep(0.3)
-        check(prog.proc.poll() is None, "the program ended before the button was released")
-        xs.xdo("mouseup", 1)
-        status, _, err = prog.end()
-        check(status == 0 and not err, "after the release: status %d, stderr %r" % (status, err))
-    finally:
-        prog.kill()
+    for button in (1, 9):
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
+        try:
+            prog.drawn()
+            prog.moveto(300, 300)
+            xs.xdo("mousedown", button)
+            deadline = time.monotonic() + 4
+            while xs.windows("fintrail"):
+                check(time.monotonic() < deadline, "button %d: the window stayed while it was held" % button)
+                time.sleep(0.02)
+            time.sleep(0.3)
+            check(prog.proc.poll() is None, "button %d: the program ended before the release" % button)
+            xs.xdo("mouseup", button)
+            status, _, err = prog.end()
+            check(status == 0 and not err, "button %d, after the release: status %d, stderr %r" % (button, status, err))
+        finally:
+            prog.kill()
 
 
 def case_quit(xs, a):
@@ -485,9 +493,210 @@ def case_nodisplay(a):
           "SDL_VIDEODRIVER=dummy, SIGTERM: status %d, output %r %r" % (p.returncode, out, err))
 
 
+def waitgeometry(prog, want, what):
+    """Waits until the window has geometry `want` (x, y, w, h; None for
+    the position: only the size is checked)."""
+    deadline = time.monotonic() + 4
+    while True:
+        g = prog.geometry()
+        if g[2:] == want[2:] and (want[0] is None or g[:2] == want[:2]):
+            return g
+        check(time.monotonic() < deadline, "%s: window %s, want %s" % (what, g, want))
+        time.sleep(0.02)
+
+
+def case_startsize(xs, a):
+    """The window options, and F11 with no window manager to carry it out:
+    the window covers the screen, and comes back where it was."""
+    full = (0, 0) + SCREEN
+    frame, dac = expected(a.finref, [])
+    for args, start in ((["--scale", "2"], (None, None, 640, 480)), (["--fullscreen"], full)):
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args)
+        try:
+            waitgeometry(prog, start, "fintrail " + " ".join(args))
+            showsframe(prog, frame, dac, "fintrail " + " ".join(args))
+            prog.ends("fintrail " + " ".join(args), lambda: xs.xdo("click", 1))
+        finally:
+            prog.kill()
+
+    # The sizes and F11 with a picture that does not follow the pointer,
+    # which the window's moves and resizes take to other places.
+    for args, start in (([], (None, None, 960, 720)),
+                        (["--scale", "2"], (None, None, 640, 480)),
+                        (["--scale=1", "--unknown", "x"], (None, None, 320, 240)),
+                        (["--fullscreen"], full),
+                        (["--scale", "3", "--fullscreen"], full)):
+        what = " ".join(args) or "no options"
+        prog = Program(xs, a.modecycle, "modecycle", MIDDLE, args)
+        try:
+            first = waitgeometry(prog, start, what)
+            fills(prog, dac[9], what)
+            xs.xdo("mousemove", *MIDDLE)
+            xs.xdo("key", "F11")
+            other = (None, None, 960, 720) if start == full else full
+            waitgeometry(prog, other, "%s, F11" % what)
+            fills(prog, dac[9], "%s, F11" % what)
+            xs.xdo("key", "F11")
+            waitgeometry(prog, first, "%s, F11 twice" % what)
+            fills(prog, dac[9], "%s, F11 twice" % what)
+        finally:
+            prog.kill()
+
+
+def readpng(path):
+    """A PNG as stored: (width, height, bit depth, colour type, palette,
+    pixel bytes with the filters undone). Raises ValueError on a bad file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, chunks, idat = 8, {}, b""
+    while pos + 8 <= len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if len(body) != n or zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])[0]:
+            raise ValueError("chunk %r damaged" % kind)
+        pos += 12 + n
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks.setdefault(kind, body)
+        if kind == b"IEND":
+            break
+    else:
+        raise ValueError("no IEND")
+    w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    if depth != 8 or interlace:
+        return w, h, depth, ctype, None, None
+    plte = chunks.get(b"PLTE", b"")
+    palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
+    raw, pixels, prev = zlib.decompress(idat), bytearray(), bytearray(w)
+    for y in range(h):
+        kind, line = raw[y * (w + 1)], bytearray(raw[y * (w + 1) + 1:(y + 1) * (w + 1)])
+        for x in range(w):
+            left, up, ul = (line[x - 1] if x else 0), prev[x], (prev[x - 1] if x else 0)
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - ul
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - ul)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else ul)) & 255
+        pixels += line
+        prev = line
+    return w, h, depth, ctype, palette, bytes(pixels)
+
+
+def awaitpng(path, what):
+    deadline = time.monotonic() + 4
+    while True:
+        try:
+            return readpng(path)
+        except (OSError, ValueError, KeyError, zlib.error):
+            check(time.monotonic() < deadline, "%s: no whole PNG at %s" % (what, path))
+            time.sleep(0.05)
+
+
+def case_screenshot(xs, a):
+    """F12 and PrintScreen keep video memory and the DAC as a palette PNG:
+    the indices are the picture of the path so far, the palette the DAC."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pics = os.path.join(tmp, "pics")
+        os.mkdir(pics)
+        env = {"XDG_PICTURES_DIR": pics}
+        # The second shot in a folder takes the next number; a current
+        # folder removed sends it to the pictures folder.
+        for where, key, points, name in (("current folder", "F12", [(300, 200), (700, 500)], "fintrail-0001.png"),
+                                         ("current folder", "Print", [(100, 650)], "fintrail-0002.png"),
+                                         ("folder removed", "F12", [(880, 90), (480, 360)], "fintrail-0001.png")):
+            cwd = os.path.join(tmp, where)
+            os.makedirs(cwd, exist_ok=True)
+            prog = Program(xs, a.fintrail, "fintrail", MIDDLE, cwd=cwd, env=env)
+            try:
+                if where == "folder removed":
+                    os.rmdir(cwd)
+                prog.drawn()
+                path = []
+                for wx, wy in points:
+                    path.append(prog.moveto(wx, wy))
+                frame, dac = expected(a.finref, path)
+                showsframe(prog, frame, dac, "%s, before %s" % (where, key))
+                xs.xdo("key", key)
+                folder = pics if where == "folder removed" else cwd
+                w, h, depth, ctype, palette, pixels = awaitpng(os.path.join(folder, name), "%s, %s" % (where, key))
+                check((w, h, depth, ctype) == (320, 200, 8, 3),
+                      "%s: %dx%d, depth %d, colour type %d" % (name, w, h, depth, ctype))
+                check(palette == dac, "%s: the palette is not the DAC's" % name)
+                diff = [i for i in range(64000) if pixels[i] != frame[i]]
+                check(not diff, "%s: %d pixels differ from the picture, e.g. (%d,%d) %d, want %d"
+                      % (name, len(diff), diff[0] % 320, diff[0] // 320, pixels[diff[0]], frame[diff[0]])
+                      if diff else "")
+                xs.xdo("click", 1)
+                status, out, err = prog.end()
+                said = name if folder == cwd else os.path.join(pics, name)
+                check(status == 0 and not out and err == "fintrail: saved the picture as %s\n" % said,
+                      "%s: status %d, output %r %r" % (where, status, out, err))
+            finally:
+                prog.kill()
+
+
+def case_xerrors(xs, a):
+    """The window destroyed by another client, the client killed and the
+    display gone: one line each, and the program ends."""
+    for how, status, said in (
+            ("window destroyed", 0, r"fintrail: the window was destroyed by another program\n"),
+            ("client killed", 1, r"fintrail: lost the connection to the display :\d+\n"),
+            ("display gone", 1, r"fintrail: lost the connection to the display :\d+\n")):
+        if not xs.env:
+            check(xs.start(), "no X server for %s" % how)
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
+        try:
+            prog.drawn()
+            prog.moveto(200, 300)
+            if how == "window destroyed":
+                subprocess.run([a.wmclose, "--destroy", prog.wid], env=xs.env, check=True)
+            elif how == "client killed":
+                xs.xdo("windowkill", prog.wid)
+            else:
+                xs.stop()
+                xs.env = None
+            got, out, err = prog.end()
+            check(got == status and not out and re.fullmatch(said, err),
+                  "%s: status %d, output %r %r" % (how, got, out, err))
+        finally:
+            prog.kill()
+
+
+def case_options(a):
+    """--help and --version print and end with no display at all, before
+    anything is looked for; a bad value is one line; the rest is ignored."""
+    env = {k: v for k, v in programenv().items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    usage = r"Usage: %s \[--fullscreen\] \[--scale N\]\n(.*\n)+"
+    rows = [("fintrail", ["--help"], 0, usage % "fintrail", ""),
+            ("fintrail", ["--version"], 0, r"fintrail \d+\.\d+\.\d+\n", ""),
+            ("fintrail", ["--scale", "0"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
+            ("fintrail", ["--scale"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
+            ("fintrail", ["--frobnicate", "-v"], 1, "", r"fintrail: cannot open a window: [^\n]+\n")]
+    if a.beadtrail:
+        rows += [("beadtrail", ["--version"], 0, r"beadtrail \d+\.\d+\.\d+\n", ""),
+                 ("beadtrail", ["--fullscreen", "--help"], 0, usage % "beadtrail", ""),
+                 ("beadtrail", ["--scale", "99"], 2, "", r"beadtrail: --scale needs a whole number from 1 to 16\n")]
+    with tempfile.TemporaryDirectory() as empty:  # no pictures: they are not looked for
+        for prog, args, status, out, err in rows:
+            r = subprocess.run([getattr(a, prog), *args], cwd=empty, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=20, text=True)
+            check(r.returncode == status and re.fullmatch(out, r.stdout) and re.fullmatch(err, r.stderr),
+                  "%s %s: status %d, stdout %r, stderr %r" % (prog, " ".join(args), r.returncode, r.stdout, r.stderr))
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "nodisplay"])
+    p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",
+                                    "xerrors", "nodisplay", "options"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
@@ -495,8 +704,8 @@ def main():
     p.add_argument("--beadtrail")
     a = p.parse_args()
     try:
-        if a.case == "nodisplay":
-            case_nodisplay(a)
+        if a.case in ("nodisplay", "options"):
+            globals()["case_" + a.case](a)
             return 0
         xs = Xserver()
         if not xs.start():

@@ -1,0 +1,106 @@
+#include "options.h"
+
+#include <cstdio>
+
+#include "platform.h"
+
+namespace {
+
+const char SCALEWANTS[] = "--scale needs a whole number from 1 to 16";
+static_assert(SCALEMOST == 16, "the message names the largest scale");
+
+// Whether `a` begins with `prefix`, and what follows it. (By hand: the DOS
+// runtime has no string routines beyond the memory ones.)
+bool begins(const char *a, const char *prefix, const char **rest)
+{
+    for (; *prefix; a++, prefix++)
+        if (*a != *prefix)
+            return false;
+    *rest = a;
+    return true;
+}
+
+bool same(const char *a, const char *b)
+{
+    const char *rest;
+    return begins(a, b, &rest) && *rest == '\0';
+}
+
+// N of --scale: plain decimal digits making 1..SCALEMOST, else 0.
+int16_t scalevalue(const char *text)
+{
+    if (!text || *text == '\0')
+        return 0;
+    int v = 0;
+    for (; *text; text++) {
+        if (*text < '0' || *text > '9')
+            return 0;
+        v = v * 10 + (*text - '0');
+        if (v > SCALEMOST)
+            return 0;
+    }
+    return static_cast<int16_t>(v);
+}
+
+void printusage(const char *program, const char *summary)
+{
+    std::printf("Usage: %s [--fullscreen] [--scale N]\n"
+                "%s\n"
+                "\n"
+                "  --fullscreen  start in fullscreen\n"
+                "  --scale N     start with a window of N x 320x240 (1 to %d; without it\n"
+                "                the largest that fits the display comfortably)\n"
+                "  --help        show this help and exit\n"
+                "  --version     show the version and exit\n"
+                "Other arguments are ignored.\n"
+                "\n"
+                "In the window: move the mouse to lead the chain; any mouse button, Esc or\n"
+                "closing the window ends the program. F11 or Alt+Enter toggles fullscreen;\n"
+                "F12 or PrintScreen saves the picture as %s-NNNN.png in the current\n"
+                "folder (or in the pictures folder when that is not writable).\n",
+                program, summary, SCALEMOST, program);
+}
+
+} // namespace
+
+const char *readoptions(int argc, const char *const *argv, optionstype *opts)
+{
+    *opts = {};
+    const char *bad = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i], *value;
+        if (same(a, "--help")) {
+            opts->help = true;
+        } else if (same(a, "--version")) {
+            opts->version = true;
+        } else if (same(a, "--fullscreen")) {
+            opts->fullscreen = true;
+        } else if (same(a, "--scale") || begins(a, "--scale=", &value)) {
+            if (same(a, "--scale"))
+                value = i + 1 < argc ? argv[++i] : nullptr;
+            opts->scale = scalevalue(value);
+            if (!opts->scale)
+                bad = SCALEWANTS;
+        }
+    }
+    return bad;
+}
+
+bool startoptions(int argc, const char *const *argv, const char *program, const char *summary, int *status)
+{
+    optionstype opts;
+    const char *bad = readoptions(argc, argv, &opts);
+    *status = 0;
+    if (opts.help) {
+        printusage(program, summary);
+    } else if (opts.version) {
+        std::printf("%s %s\n", program, TRAILS_VERSION);
+    } else if (bad) {
+        std::fprintf(stderr, "%s: %s\n", program, bad);
+        *status = 2;
+    } else {
+        window_setup(opts.fullscreen, opts.scale);
+        return true;
+    }
+    return false;
+}
