@@ -118,14 +118,12 @@ Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool 
     Picture *pic = loadptrpic(path);
     if (!pic)
         return refuse(path, errno ? std::strerror(errno) : "not enough memory");
+    // A short file still gives a whole picture: the loader fills in colour 0.
     const long need = 2L + pic[0] * pic[1];
+    if (st.st_size < need)
+        std::fprintf(stderr, "beadtrail: warning: \"%s\" lacks %ld of its %ld bytes; their pixels are colour 0\n", path,
+                     need - static_cast<long>(st.st_size), need);
     char why[96];
-    if (st.st_size < need) {
-        std::snprintf(why, sizeof why, "the file holds %ld bytes, its width and height need %ld",
-                      static_cast<long>(st.st_size), need);
-        dos_free(pic);
-        return refuse(path, why);
-    }
     if (tile && (pic[0] == 0 || pic[1] == 0)) {
         std::snprintf(why, sizeof why, "a background needs at least one pixel, this one is %d x %d", pic[0], pic[1]);
         dos_free(pic);

@@ -24,8 +24,10 @@
 //                    has it ("" is the current directory, null an unknown
 //                    one, skipped); only a missing file sends the search
 //                    on. Null with a message on stderr when it cannot be
-//                    found or read, is shorter than its width and height
-//                    say, or, for a background tile, has no pixels.
+//                    found or read, lacks its 2-byte header, or, for a
+//                    background tile, has no pixels. A file shorter than
+//                    its width and height say is loaded with the missing
+//                    pixels as colour 0 and a warning line on stderr.
 // play looks in the current directory, beside the executable, then in the
 // installed data directory.
 #pragma once

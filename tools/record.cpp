@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include "fintrail.h"
 #include "outfile.h"
@@ -201,6 +203,7 @@ struct runstate {
     bool settling = false;
     std::vector<uint8_t> loopstart;
     std::vector<long> seams; // pixels that differ, loop by loop
+    int stderrfd = -1;       // standard error while the settling run has it
 };
 
 runstate run;
@@ -247,11 +250,31 @@ void onread(long read)
         run.failed = true;
 }
 
+// Silences standard error, or gives it back: what the program says in the
+// settling run it says again in the recorded one.
+void hush(bool quiet)
+{
+    std::fflush(stderr);
+    if (quiet && run.stderrfd < 0) {
+        run.stderrfd = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    } else if (!quiet && run.stderrfd >= 0) {
+        dup2(run.stderrfd, STDERR_FILENO);
+        close(run.stderrfd);
+        run.stderrfd = -1;
+    }
+}
+
 mousestate pointer(long read)
 {
     const mousestate released = {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
     if (run.endread >= 0) {
         if (read > run.endread + ENDREADS) {
+            hush(false);
             std::fprintf(stderr, "trailrec: %s kept running after the click\n", run.rec->prog->name);
             std::exit(1);
         }
@@ -286,29 +309,23 @@ bool drive(const recording &rec)
     return run.endread >= 0;
 }
 
-std::string endedalone(const recording &rec, long frames)
-{
-    return std::string(rec.prog->name) + " ended by itself after " + std::to_string(frames) + " frames";
-}
-
 // The whole loops to skip before a looping path's recording, so that its
 // last frame leads back to its first as closely as the chain allows: the
 // loop, among the first SETTLELOOPS (fewer for long loops), whose start
-// differs least from the next loop's start.
-bool settleskip(const recording &rec, long *skip, std::string *err)
+// differs least from the next loop's start. 0 when the program ends by
+// itself (the recorded run says why).
+long settleskip(const recording &rec)
 {
     const long n = static_cast<long>(rec.path.size());
     const long loops = std::max(1L, std::min(SETTLELOOPS, SETTLEFRAMES / n));
     run = runstate();
     run.settling = true;
     run.last = (loops + 1) * n + 1;
-    if (!drive(rec)) {
-        *err = endedalone(rec, 0);
-        return false;
-    }
+    hush(true);
+    drive(rec);
+    hush(false);
     const auto best = std::min_element(run.seams.begin(), run.seams.end());
-    *skip = best == run.seams.end() ? 0 : (best - run.seams.begin()) * n;
-    return true;
+    return best == run.seams.end() ? 0 : (best - run.seams.begin()) * n;
 }
 
 bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
@@ -334,7 +351,7 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
     if (run.failed)
         *err = GifErrorString(g.gif->Error);
     else if (!clicked)
-        *err = endedalone(rec, g.frames);
+        *err = std::string(rec.prog->name) + " ended by itself after " + std::to_string(g.frames) + " frames";
     else if (g.frames == 0)
         *err = "the path clicks before the first frame recorded";
     const bool ok = EGifCloseFile(g.gif, &code) == GIF_OK;
@@ -365,8 +382,8 @@ bool record(const recording &rec, const char *out, long *made, std::string *err)
 {
     *made = 0;
     recording take = rec;
-    if (rec.settle && rec.cyclic && !settleskip(rec, &take.skip, err))
-        return false;
+    if (rec.settle && rec.cyclic)
+        take.skip = settleskip(rec);
     outfile file;
     if (!outopen(&file, out)) {
         *err = std::string(out) + ": " + std::strerror(errno);

@@ -454,16 +454,9 @@ struct badcase {
 const badcase badcases[] = {
     {"empty link picture file", "bead.pic", {}, false, 0, "the file is shorter than its 2-byte header"},
     {"link picture without height", "bead.pic", {15}, false, 0, "the file is shorter than its 2-byte header"},
-    {"short link picture",
-     "bead.pic",
-     {15, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-     false,
-     0,
-     "the file holds 12 bytes, its width and height need 197"},
     {"link picture is a folder", "bead.pic", {}, true, 0, "Is a directory"},
     {"no memory for the link picture", "bead.pic", testbead(), false, 2, "not enough memory"},
     {"empty background file", "backg1.pic", {}, false, 0, "the file is shorter than its 2-byte header"},
-    {"short background", "backg1.pic", {7, 5, 1}, false, 0, "the file holds 3 bytes, its width and height need 37"},
     {"background of width 0",
      "backg1.pic",
      {0, 5},
@@ -502,6 +495,41 @@ TEST_F(beadtrail, badpictures)
         EXPECT_TRUE(sim_modes().empty());
         EXPECT_EQ(sim_reads(), 0);
         EXPECT_EQ(sim_liveblocks(), 0);
+    }
+}
+
+// A picture short of its pixels is used at full size, the missing pixels
+// colour 0, after one warning line.
+TEST_F(beadtrail, shortpicturesrunwithawarning)
+{
+    const struct {
+        const char *file;
+        bytes content;
+        const char *says;
+    } cases[] = {
+        {"bead.pic", {15, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "lacks 185 of its 197 bytes"},
+        {"backg1.pic", {7, 5, 1}, "lacks 34 of its 37 bytes"},
+        {"backg1.pic", {7, 5}, "lacks 35 of its 37 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        sim_boot();
+        pictures(testbead(), testbackground());
+        writefile(c.file, c.content);
+        bytes whole = c.content;
+        whole.resize(2u + whole[0] * whole[1], 0);
+        const bool bead = std::string(c.file) == "bead.pic";
+        script s;
+        s.path = {{160, 100}, {150, 100}, {150, 90}, {40, 20}};
+        const std::vector<bytes> want = expectedscreens(s, bead ? whole : testbead(), bead ? testbackground() : whole);
+        const outcome o = runbeadtrail(s);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err,
+                  "beadtrail: warning: \"" + std::string(c.file) + "\" " + c.says + "; their pixels are colour 0\n");
+        EXPECT_EQ(sim_liveblocks(), 0);
+        ASSERT_EQ(seen.shown.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); k++)
+            EXPECT_TRUE(samescreen(seen.shown[k], want[k])) << "screen " << k;
     }
 }
 
@@ -605,10 +633,12 @@ TEST_F(findpictest, foundoutsidethecurrentfolderisnamedinfull)
 {
     const std::string a = (tmp / "a").string();
     const char *const dirs[] = {"", a.c_str()};
-    writefile("a/bead.pic", {2, 2, 1});
+    writefile("a/bead.pic", {2});
     EXPECT_EQ(found(dirs, 2), 0);
-    EXPECT_EQ(err,
-              "beadtrail: cannot load \"" + a + "/bead.pic\": the file holds 3 bytes, its width and height need 6\n");
+    EXPECT_EQ(err, "beadtrail: cannot load \"" + a + "/bead.pic\": the file is shorter than its 2-byte header\n");
+    writefile("a/bead.pic", {2, 2, 1});
+    EXPECT_EQ(found(dirs, 2), 1);
+    EXPECT_EQ(err, "beadtrail: warning: \"" + a + "/bead.pic\" lacks 3 of its 6 bytes; their pixels are colour 0\n");
 }
 
 } // namespace

@@ -289,11 +289,16 @@ TEST_F(trailrec, beadtrailfindsitspictures)
     movie m;
     ASSERT_TRUE(readmovie(file("b.gif"), &m));
     EXPECT_EQ(m.frames.size(), 3u);
-    spill("bead.pic", {4, 4, 1});
+    // What beadtrail says about its pictures is said once, though a shape
+    // runs it twice (to settle, then to record).
+    spill("bead.pic", {4});
     EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o c.gif"), 1);
-    EXPECT_NE(err.find("bead.pic"), std::string::npos) << err;
-    EXPECT_NE(err.find("ended by itself"), std::string::npos) << err;
+    EXPECT_EQ(err, "beadtrail: cannot load \"bead.pic\": the file is shorter than its 2-byte header\n"
+                   "trailrec: beadtrail ended by itself after 0 frames\n");
     EXPECT_FALSE(exists("c.gif"));
+    spill("bead.pic", {4, 4, 1});
+    EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o c.gif"), 0);
+    EXPECT_EQ(err, "beadtrail: warning: \"bead.pic\" lacks 15 of its 18 bytes; their pixels are colour 0\n");
 }
 #endif
 
