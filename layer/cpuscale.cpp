@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simd.h"
+#if TRAILS_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int PICW = 320;
@@ -52,13 +57,49 @@ const uint32_t *across(scaletype *sc, const uint8_t *pic, const uint32_t pal[256
     uint32_t *line = sc->lines + static_cast<std::ptrdiff_t>(r & 1) * sc->w;
     if (sc->cached[r & 1] != r) {
         const uint8_t *src = pic + r * PICW;
+        uint32_t colour[PICW];
+        for (int c = 0; c < PICW; c++)
+            colour[c] = pal[src[c]];
         for (int x = 0; x < sc->w; x++) {
-            const taptype c = sc->cols[x];
-            line[x] = blend(pal[src[c.a]], pal[src[c.b]], c.w);
+            const taptype t = sc->cols[x];
+            line[x] = t.w ? blend(colour[t.a], colour[t.b], t.w) : colour[t.a];
         }
         sc->cached[r & 1] = r;
     }
     return line;
+}
+
+// Two filtered rows weighed into a box row, byte by byte as blend does.
+void downplain(uint8_t *out, const uint8_t *a, const uint8_t *b, std::size_t n, uint16_t w)
+{
+    const unsigned v = 256u - w;
+    for (std::size_t i = 0; i < n; i++)
+        out[i] = static_cast<uint8_t>((a[i] * v + b[i] * w + 128) >> 8);
+}
+
+// The same, 16 bytes at a time in 16-bit lanes (255 * 256 + 128 fits):
+// the bytes of downplain, which does the tail and is compared with it
+// through the whole scaler in cpuscale_test.
+void down(uint8_t *out, const uint8_t *a, const uint8_t *b, std::size_t n, uint16_t w)
+{
+    std::size_t i = 0;
+#if TRAILS_SSE2
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w)), wb = _mm_set1_epi16(static_cast<short>(w));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)),
+                                         half);
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
+                                         half);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+    downplain(out + i, a + i, b + i, n - i, w);
 }
 
 } // namespace
@@ -115,8 +156,7 @@ void scaledraw(scaletype *sc, const uint8_t *pic, const uint32_t pal[256], uint8
             std::memcpy(out, a, bytes);
             continue;
         }
-        const uint32_t *b = across(sc, pic, pal, t.b);
-        for (int x = 0; x < sc->w; x++)
-            out[x] = blend(a[x], b[x], t.w);
+        down(reinterpret_cast<uint8_t *>(out), reinterpret_cast<const uint8_t *>(a),
+             reinterpret_cast<const uint8_t *>(across(sc, pic, pal, t.b)), bytes, t.w);
     }
 }

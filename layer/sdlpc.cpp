@@ -606,9 +606,8 @@ bool unseeninput()
 // show it.
 void waitinput(int64_t us)
 {
-    const int ms = static_cast<int>((us + 999) / 1000);
     if (pc.w.xfd < 0) {
-        if (SDL_WaitEventTimeout(nullptr, ms))
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>((us + 999) / 1000)))
             pumpevents();
         return;
     }
@@ -616,7 +615,8 @@ void waitinput(int64_t us)
     if (unseeninput() || signalled)
         return;
     pollfd fds[2] = {{pc.w.xfd, POLLIN, 0}, {wakepipe[0], POLLIN, 0}};
-    if (poll(fds, wakepipe[0] >= 0 ? 2 : 1, ms) > 0) {
+    const timespec most = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000 * 1000)};
+    if (ppoll(fds, wakepipe[0] >= 0 ? 2 : 1, &most, nullptr) > 0) {
         char drain[16];
         while (wakepipe[0] >= 0 && read(wakepipe[0], drain, sizeof drain) > 0) {
         }

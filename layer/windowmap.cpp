@@ -134,7 +134,7 @@ bool presentdue(bool changed, int64_t now, int64_t next)
 
 int64_t presentnext(int64_t now, int64_t next, int64_t interval)
 {
-    const int64_t steady = next + interval;
+    const int64_t steady = next + interval - interval / PRESENTCREEP;
     const int64_t soonest = now + interval - PRESENTSLACK;
     return steady > soonest ? steady : soonest;
 }

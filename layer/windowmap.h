@@ -29,10 +29,12 @@
 //                         picture changed and the time `next` has come
 //   presentnext(now, next, interval)  the earliest time of the present
 //                         after one made now: a refresh after the last
-//                         such time, so presents keep a steady rate behind
-//                         fast input, yet at most PRESENTSLACK sooner than
-//                         a refresh after now, so a picture that changes
-//                         at the refresh rate or slower is shown at once
+//                         such time, less 1/PRESENTCREEP of it, so presents
+//                         keep a steady rate behind fast input and come
+//                         back to input that a late present left behind;
+//                         yet at most PRESENTSLACK sooner than a refresh
+//                         after now, so a picture that changes at the
+//                         refresh rate or slower is shown at once
 //   pollwait(...)         how long a poll may sleep waiting for input: not
 //                         while input is unseen, until `next` when the
 //                         picture changed, else IDLEWAIT: only input
@@ -88,6 +90,7 @@ driverpos trailread(trailtype *tr, int64_t now);
 bool trailpending(const trailtype *tr);
 
 constexpr int64_t PRESENTSLACK = 2000;
+constexpr int64_t PRESENTCREEP = 64;
 constexpr int64_t IDLEWAIT = 1000000;
 
 bool presentdue(bool changed, int64_t now, int64_t next);

@@ -211,9 +211,9 @@ TEST(windowmap, presentskeeptherateandfollowslowinput)
     EXPECT_FALSE(presentdue(false, 100000, 0));
     EXPECT_FALSE(presentdue(true, 99, 100));
     EXPECT_TRUE(presentdue(true, 100, 100));
-    EXPECT_EQ(presentnext(iv + 900, iv, iv), 2 * iv);                  // late: the rate stays
-    EXPECT_EQ(presentnext(5 * iv, iv, iv), 6 * iv - PRESENTSLACK);     // after a pause: anew
-    EXPECT_EQ(presentnext(iv + PRESENTSLACK + 7, iv, iv), 2 * iv + 7); // late by more than the slack
+    EXPECT_EQ(presentnext(iv + 900, iv, iv), 2 * iv - iv / PRESENTCREEP); // late: the rate stays
+    EXPECT_EQ(presentnext(5 * iv, iv, iv), 6 * iv - PRESENTSLACK);        // after a pause: anew
+    EXPECT_EQ(presentnext(iv + PRESENTSLACK + 7, iv, iv), 2 * iv + 7);    // late by more than the slack
     struct {
         int64_t every; // a new picture this often, presented as soon as due
         int64_t gap;   // the least time from picture to present over the run
@@ -242,6 +242,24 @@ TEST(windowmap, presentskeeptherateandfollowslowinput)
         EXPECT_LE(most, c.most) << c.every;
         EXPECT_GE(presents, c.presents - 1) << c.every;
         EXPECT_LE(presents, c.presents + 2) << c.every;
+    }
+}
+
+TEST(windowmap, presentscomebacktoinputafteralateone)
+{
+    // A picture every refresh; one present comes 6 ms late. The presents
+    // after it must soon follow the pictures at once again.
+    const int64_t iv = 16666;
+    int64_t next = 0;
+    for (int k = 0; k < 200; k++) {
+        const int64_t t = k * iv;
+        int64_t at = t > next ? t : next;
+        if (k == 10)
+            at += 6000;
+        next = presentnext(at, next, iv);
+        if (k > 60) {
+            ASSERT_EQ(at - t, 0) << "picture " << k;
+        }
     }
 }
 

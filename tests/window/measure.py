@@ -1,16 +1,30 @@
 #!/usr/bin/env python3
-"""Figures of the window under Xvfb (a measurement, not a test):
+"""Figures of the window under Xvfb, the programs beside an SDL2 peer in
+one run (a measurement, not a test):
 
-    measure.py BUILD    (BUILD: the build folder, e.g. build)
+    measure.py BUILD [--quick]    (BUILD: the build folder, e.g. build)
 
-- CPU share of fintrail (and beadtrail) while the pointer is still, 10 s;
-- presents per second and CPU share while the pointer moves (xdotool, one
-  move every 2 ms), and how many of the moves reached the program;
-- the click latch: for 30 clicks (press and release back to back), how long
-  and for how many status reads the press was shown, and how many reads and
-  microseconds passed between the first read that showed it and the mode
-  switch that the program's button test caused.
+For each program, in a 960x720 window on a 1280x1024 Xvfb screen (where
+rendering is in software, Mesa's llvmpipe):
+- start-up: from starting the process to the first picture read back from
+  the X server (tests/window/pointerlag);
+- pointer still, 10 s: CPU share (all threads, from the scheduler's
+  per-thread run times), main-thread wake-ups (voluntary context
+  switches) and presents per second;
+- pointer moving, xdotool moving it every 2 ms: the same, and for fintrail
+  how many of the moves reached the program, in order;
+- latency from a pointer warp to changed pixels read back, p10, median and
+  p90: while moving (one warp every 16.7 ms: 60 pictures a second) and
+  from rest (one warp every 300 ms), with the CPU share of the moving run;
+- peak memory (VmHWM).
+Programs: fintrail and beadtrail as they run; fintrail with the two scaling
+stages in GL (SDL_RENDER_DRIVER=opengl) and with SDL's software renderer
+(SDL_RENDER_DRIVER=software), the alternatives; windowpeer (bench/), the
+least SDL2 program: a palettised surface, one streaming texture, one
+SDL_RenderCopy per present. Then the click latch of fintrail (30 clicks).
+--quick shortens every phase (a check that the script runs).
 """
+import glob
 import math
 import os
 import statistics
@@ -22,72 +36,157 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windowtest import MIDDLE, Program, Xserver, driverpos  # noqa: E402
 
-TICK = os.sysconf("SC_CLK_TCK")
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else "build")
+QUICK = "--quick" in sys.argv
+IDLE = 2 if QUICK else 10
+LAGMOVES = 60 if QUICK else 600
+LAGRESTS = 5 if QUICK else 25
+TOOLS = os.path.join(BUILD, "tests/window")
 
 
 def cputime(pid):
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
+    """Seconds run by all threads of pid so far."""
+    total = 0
+    for f in glob.glob("/proc/%d/task/*/schedstat" % pid):
+        try:
+            total += int(open(f).read().split()[0])
+        except (OSError, IndexError):
+            pass
+    return total / 1e9
 
 
-def presents(log, start, end):
-    """Presents in [start, end), and their rate from the first to the last."""
-    with open(log) as f:
-        times = [int(line) / 1e6 for line in f if start * 1e6 <= int(line) < end * 1e6]
-    rate = (len(times) - 1) / (times[-1] - times[0]) if len(times) > 1 else 0
-    return len(times), rate
+def status(pid, key, task=None):
+    path = "/proc/%d/task/%d/status" % (pid, task) if task else "/proc/%d/status" % pid
+    for line in open(path):
+        if line.startswith(key + ":"):
+            return int(line.split()[1])
+    return 0
 
 
-def load(xs, exe, name, probed):
-    """Idle and moving figures of one program; probed: it is finprobe, whose
-    log tells which positions reached the program."""
+def wakeups(pid):
+    return status(pid, "voluntary_ctxt_switches", pid)
+
+
+class Sample:
+    """CPU seconds, main-thread wake-ups and the time, at one moment."""
+
+    def __init__(self, pid, log):
+        self.cpu, self.wake, self.t = cputime(pid), wakeups(pid), time.monotonic()
+        self.log = log
+
+    def since(self, before):
+        dt = self.t - before.t
+        with open(self.log) as f:
+            times = [int(line) / 1e6 for line in f if before.t * 1e6 <= int(line) < self.t * 1e6]
+        rate = (len(times) - 1) / (times[-1] - times[0]) if len(times) > 1 else 0
+        return {"cpu": 100 * (self.cpu - before.cpu) / dt, "wake": (self.wake - before.wake) / dt,
+                "presents": len(times) / dt, "rate": rate, "seconds": dt}
+
+
+def percentiles(v):
+    if not v:
+        return "none"
+    v = sorted(v)
+    at = lambda q: v[min(len(v) - 1, int(q * len(v)))] / 1000  # noqa: E731
+    return "%.1f / %.1f / %.1f" % (at(0.1), statistics.median(v) / 1000, at(0.9))
+
+
+def lagrun(xs, wid, count, period):
+    out = subprocess.run([os.path.join(TOOLS, "pointerlag"), "lag", wid, str(count), str(period)],
+                         env=xs.env, stdout=subprocess.PIPE, text=True, check=True).stdout
+    lags = [line.split()[1] for line in out.splitlines() if line.startswith("lag ")]
+    return [int(v) for v in lags if v != "none"], sum(1 for v in lags if v == "none")
+
+
+def measure(xs, name, title, exe, extra):
     log = tempfile.NamedTemporaryFile(delete=False).name
     probe = tempfile.NamedTemporaryFile(delete=False).name
-    extra = {"PRESENTLOG": log, "PROBELOG": probe,
-             "LD_PRELOAD": os.path.join(BUILD, "tests/window/libpresentcount.so")}
-    xs.env.update(extra)
-    try:
-        prog = Program(xs, exe, name, MIDDLE)
-    finally:
-        for k in extra:
-            del xs.env[k]
-    prog.drawn()
-    x, y, w, h = prog.geometry()
-    prog.moveto(w // 2, h // 2)
+    env = dict(xs.env, PRESENTLOG=log, PROBELOG=probe, LD_PRELOAD=os.path.join(TOOLS, "libpresentcount.so"),
+               **extra)
+    xs.xdo("mousemove", *MIDDLE)
+    first = subprocess.Popen([os.path.join(TOOLS, "pointerlag"), "first", title], env=xs.env,
+                             stdout=subprocess.PIPE, text=True)
+    time.sleep(0.3)  # the probe is looking before the program starts
+    t0 = time.monotonic()
+    proc = subprocess.Popen([exe], cwd=os.path.dirname(exe), env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    words = first.communicate(timeout=30)[0].split()
+    if len(words) < 3:
+        proc.kill()
+        raise RuntimeError("%s: no picture appeared" % name)
+    r = {"name": name, "startup": int(words[1]) / 1e6 - t0}
+    wid = words[2]
+    x, y, w, h = xs.geometry(wid)
+    xs.xdo("mousemove", x + w // 2, y + h // 2)
     time.sleep(1)
+    pid = proc.pid
 
-    pid = prog.proc.pid
-    c0, t0 = cputime(pid), time.monotonic()
-    time.sleep(10)
-    c1, t1 = cputime(pid), time.monotonic()
-    print("%s idle: CPU %.2f%% of one core, %d presents in %.1f s"
-          % (name, 100 * (c1 - c0) / (t1 - t0), presents(log, t0, t1)[0], t1 - t0))
+    a = Sample(pid, log)
+    time.sleep(IDLE)
+    r["idle"] = Sample(pid, log).since(a)
 
     moves, want = [], []
-    for i in range(2500):
-        a = 2 * math.pi * i / 250
-        wx, wy = w // 2 + int(200 * math.cos(a)), h // 2 + int(200 * math.sin(a))
+    for i in range(500 if QUICK else 2500):
+        ang = 2 * math.pi * i / 250
+        wx, wy = w // 2 + int(200 * math.cos(ang)), h // 2 + int(200 * math.sin(ang))
         moves += ["mousemove", str(x + wx), str(y + wy), "sleep", "0.002"]
         if not want or want[-1] != driverpos(wx, wy, w, h):
             want.append(driverpos(wx, wy, w, h))
-    c0, t0 = cputime(pid), time.monotonic()
+    a = Sample(pid, log)
     subprocess.run(["xdotool", *moves], env=xs.env, check=True)
-    c1, t1 = cputime(pid), time.monotonic()
-    n, rate = presents(log, t0, t1)
-    print("%s moving: %.1f presents/s (%d presents, %d moves in %.1f s), CPU %.0f%% of one core"
-          % (name, rate, n, len(moves) // 5, t1 - t0, 100 * (c1 - c0) / (t1 - t0)))
-    time.sleep(0.3)  # the last moves reach the program
-    prog.moveto(w // 2, h // 2)
+    r["moving"] = Sample(pid, log).since(a)
+    r["moves"] = (len(moves) // 5, a.t)
+    time.sleep(0.3)
+
+    a = Sample(pid, log)
+    r["lagmoving"], r["lagmissed"] = lagrun(xs, wid, LAGMOVES, 16667)
+    r["lagrun"] = Sample(pid, log).since(a)
+    time.sleep(0.5)
+    r["lagidle"], missed = lagrun(xs, wid, LAGRESTS, 300000)
+    r["lagmissed"] += missed
+    r["peak"] = status(pid, "VmHWM") / 1024
+
+    xs.xdo("mousemove", x + w // 2, y + h // 2)
     xs.xdo("click", 1)
-    prog.end()
+    try:
+        err = proc.communicate(timeout=10)[1].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        err = "did not end"
+    if proc.returncode != 0 or err:
+        print("%s: status %s, %r" % (name, proc.returncode, err[:200]))
+    if os.path.getsize(probe):
+        seen = [(int(p), int(q)) for kind, t, p, q in (line.split() for line in open(probe))
+                if kind == "move" and r["moves"][1] * 1e6 <= int(t) < (r["moving"]["seconds"] + r["moves"][1]) * 1e6]
+        r["seen"] = "%d of %d%s" % (len(seen), len(want), ", in order" if seen == want else "")
     os.unlink(log)
-    if probed:
-        seen = [(int(a), int(b)) for kind, t, a, b in (line.split() for line in open(probe))
-                if kind == "move" and t0 * 1e6 <= int(t) < (t1 + 0.2) * 1e6]
-        print("%s moving: the program saw %d positions of the %d the moves gave%s"
-              % (name, len(seen), len(want), ", in order" if seen == want else ""))
     os.unlink(probe)
+    return r
+
+
+def report(results):
+    rows = [
+        ("start-up to first picture, ms", lambda r: "%.0f" % (1000 * r["startup"])),
+        ("pointer still: CPU, % of one core", lambda r: "%.2f" % r["idle"]["cpu"]),
+        ("pointer still: main-thread wake-ups a second", lambda r: "%.1f" % r["idle"]["wake"]),
+        ("pointer still: presents a second", lambda r: "%.1f" % r["idle"]["presents"]),
+        ("moving (every 2 ms): CPU, % of one core", lambda r: "%.1f" % r["moving"]["cpu"]),
+        ("moving (every 2 ms): presents a second", lambda r: "%.1f" % r["moving"]["rate"]),
+        ("moving (every 2 ms): main-thread wake-ups a second", lambda r: "%.0f" % r["moving"]["wake"]),
+        ("moving (warp every 16.7 ms): CPU, % of one core", lambda r: "%.1f" % r["lagrun"]["cpu"]),
+        ("moving (warp every 16.7 ms): presents a second", lambda r: "%.1f" % r["lagrun"]["rate"]),
+        ("latency moving, ms (p10 / median / p90)", lambda r: percentiles(r["lagmoving"])),
+        ("latency from rest, ms (p10 / median / p90)", lambda r: percentiles(r["lagidle"])),
+        ("warps never shown", lambda r: "%d" % r["lagmissed"]),
+        ("peak memory, MB", lambda r: "%.0f" % r["peak"]),
+    ]
+    print("| | " + " | ".join(r["name"] for r in results) + " |")
+    print("|---|" + "---:|" * len(results))
+    for label, f in rows:
+        print("| %s | %s |" % (label, " | ".join(f(r) for r in results)))
+    for r in results:
+        if "seen" in r:
+            print("%s saw %s positions the 2 ms moves gave" % (r["name"], r["seen"]))
 
 
 def latch(xs, runs=30):
@@ -96,22 +195,22 @@ def latch(xs, runs=30):
         log = tempfile.NamedTemporaryFile(delete=False).name
         xs.env["PROBELOG"] = log
         try:
-            prog = Program(xs, os.path.join(BUILD, "tests/window/finprobe"), "finprobe", MIDDLE)
+            prog = Program(xs, os.path.join(TOOLS, "finprobe"), "finprobe", MIDDLE)
         finally:
             del xs.env["PROBELOG"]
         prog.drawn()
         prog.moveto(200 + 10 * run, 300)
         time.sleep(0.2)
         xs.xdo("click", 1)
-        status = prog.end()[0]
+        status_ = prog.end()[0]
         entries = [line.split() for line in open(log)]
         os.unlink(log)
         reads = [(int(t), int(b), int(n)) for kind, t, b, n in entries if kind == "read"]
         mode3 = next((int(t), int(n)) for kind, t, m, n in entries if kind == "mode" and m == "3")
         first = next(r for r in reads if r[1])
         last = next(r for r in reads if r[2] > first[2] and not r[1])
-        if status != 0:
-            print("run %d: status %d" % (run, status))
+        if status_ != 0:
+            print("run %d: status %d" % (run, status_))
         shown_reads.append(last[2] - first[2])
         shown_us.append(last[0] - first[0])
         seen_reads.append(mode3[1] - first[2] + 1)
@@ -129,12 +228,17 @@ def main():
     if not xs.start():
         print("no X server could be started")
         return 1
+    fintrail = os.path.join(TOOLS, "finprobe")
+    programs = [("fintrail", "finprobe", fintrail, {}),
+                ("beadtrail", "beadtrail", os.path.join(BUILD, "beadtrail/beadtrail"), {}),
+                ("fintrail, GL stages", "finprobe", fintrail, {"SDL_RENDER_DRIVER": "opengl"}),
+                ("fintrail, SDL software", "finprobe", fintrail, {"SDL_RENDER_DRIVER": "software"}),
+                ("windowpeer", "windowpeer", os.path.join(BUILD, "bench/windowpeer"), {})]
     try:
-        load(xs, os.path.join(BUILD, "tests/window/finprobe"), "finprobe", True)
-        beadtrail = os.path.join(BUILD, "beadtrail/beadtrail")
-        if os.path.exists(beadtrail):
-            load(xs, beadtrail, "beadtrail", False)
-        latch(xs)
+        results = [measure(xs, *p) for p in programs if os.path.exists(p[2])]
+        report(results)
+        if not QUICK:
+            latch(xs)
     finally:
         xs.stop()
     return 0
