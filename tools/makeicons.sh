@@ -2,6 +2,11 @@
 # Remakes the menu icons, data/icons/SIZE/{beadtrail,fintrail}.png, from
 # frames of the programs themselves recorded with trailrec; needs
 # ImageMagick.   tools/makeicons.sh [BUILD_DIR]   (default: build)
+#
+# From 32 pixels up an icon is a settled circle of the chain, scaled down;
+# at 16 and 24 that would blur a dozen links into a few pixels, so those
+# show two or three links, cut from the picture at twice the icon's size
+# and halved, each icon pixel the mean of four picture pixels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -10,22 +15,47 @@ cmake --build "$build" --target trailrec
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One frame from the middle of a settled circle of each program.
-for prog in beadtrail fintrail; do
-    "$build/tools/trailrec" "$prog" --path circle --frames 96 --skip 192 -o "$work/$prog.gif"
-    convert "$work/$prog.gif" -coalesce "$work/$prog-%02d.png"
-done
-# fintrail: the chain cut out of its black screen, squared; beadtrail: the
-# middle of the screen, where the circle runs over the tiles.
-convert "$work/fintrail-30.png" -trim +repage "$work/fintrail-cut.png"
-side=$(identify -format '%[fx:max(w,h)+8]' "$work/fintrail-cut.png")
-convert "$work/fintrail-cut.png" -background black -gravity center -extent "${side}x${side}" "$work/fintrail.png"
-convert "$work/beadtrail-30.png" -gravity center -crop 180x180+0+0 +repage "$work/beadtrail.png"
+# frame PROG PATH FRAME: that frame of a recording, 320x240, as a PNG.
+frame() {
+    "$build/tools/trailrec" "$1" --path "$2" --frames $(($3 + 1)) -o "$work/rec.gif"
+    convert "$work/rec.gif" -coalesce -background black -alpha remove "$work/rec-%d.png"
+    mv "$work/rec-$3.png" "$work/$1-$(basename "$2").png"
+    rm -f "$work"/rec*
+}
+
+# A straight run up and to the left, after which the links trail down and
+# to the right of the pointer in a line.
+for i in $(seq 0 180); do echo "$((300 - i)) $((190 - (i * 3 + 2) / 5))"; done >"$work/line"
+frame beadtrail circle 30
+frame fintrail circle 30
+frame beadtrail "$work/line" 180
+
+# The square around fintrail's fins centred on their centre of mass, so
+# that the arc sits in the middle of the icon.
+read -r cx cy half < <(convert "$work/fintrail-circle.png" -colorspace gray -threshold 0 txt:- |
+    awk -F'[,: ]+' 'BEGIN { n = 0 } /^[0-9]/ && /#FFFFFF/ { x[n] = $1; y[n] = $2; sx += $1; sy += $2; n++ }
+        END { cx = int(sx / n + 0.5); cy = int(sy / n + 0.5); r = 0
+              for (i = 0; i < n; i++) { d = x[i] - cx; if (d < 0) d = -d; if (d > r) r = d
+                                        d = y[i] - cy; if (d < 0) d = -d; if (d > r) r = d }
+              print cx, cy, r + 4 }')
+convert "$work/fintrail-circle.png" -background black -extent "$((2 * half))x$((2 * half))+$((cx - half))+$((cy - half))" \
+    "$work/fintrail-big.png"
+convert "$work/beadtrail-circle.png" -gravity center -crop 180x180+0+0 +repage "$work/beadtrail-big.png"
+# The small cuts: the head's end of fintrail's arc, where it runs across
+# the icon with most colours; beadtrail's first links.
+convert "$work/fintrail-circle.png" -crop 48x48+81+36 +repage "$work/fintrail-24.png"
+convert "$work/fintrail-circle.png" -crop 32x32+92+42 +repage "$work/fintrail-16.png"
+convert "$work/beadtrail-line.png" -crop 48x48+135+104 +repage "$work/beadtrail-24.png"
+convert "$work/beadtrail-line.png" -crop 32x32+139+109 +repage "$work/beadtrail-16.png"
 
 for size in 16 24 32 48 64 128 256; do
     mkdir -p "data/icons/$size"
     for prog in beadtrail fintrail; do
-        convert "$work/$prog.png" -filter Lanczos -resize "${size}x${size}" -strip "data/icons/$size/$prog.png"
+        if [ "$size" -le 24 ]; then
+            convert "$work/$prog-$size.png" -filter box -resize "${size}x${size}" -strip "data/icons/$size/$prog.png"
+        else
+            convert "$work/$prog-big.png" -filter Lanczos -resize "${size}x${size}" -strip "data/icons/$size/$prog.png"
+        fi
     done
 done
 ls data/icons/*/
