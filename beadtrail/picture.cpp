@@ -26,8 +26,8 @@ Picture *loadptrpic(const char *filename)
     pic[0] = static_cast<uint8_t>(xsize);
     pic[1] = static_cast<uint8_t>(ysize);
     // Pixels a short file leaves out read as colour 0.
-    std::memset(pic + 2, 0, pixels);
-    std::fread(pic + 2, 1, pixels, f);
+    const std::size_t got = std::fread(pic + 2, 1, pixels, f);
+    std::memset(pic + 2 + got, 0, pixels - got);
     std::fclose(f);
     return pic;
 }

@@ -4,15 +4,15 @@ set -euo pipefail
 seconds=${FUZZSECONDS:-30}
 
 need=()
-for p in clang-14 libclang-rt-14-dev; do
+for p in clang libclang-rt-dev; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTRAILS_FUZZ=ON -DTRAILS_BENCH=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTRAILS_FUZZ=ON -DTRAILS_BENCH=OFF -DTRAILS_WERROR=ON
 cmake --build build-fuzz --target fuzz
 
 work=$(mktemp -d)

@@ -5,11 +5,10 @@ set -euo pipefail
 dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q valgrind
 
-# valgrind does not go with the sanitizers: a plain build of its own.
-cmake -S . -B build-hard -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAILS_SANITIZE=OFF -DTRAILS_BENCH=OFF
-cmake --build build-hard --target soak
+# valgrind does not go with the sanitizers: the plain build of the suite.
+cmake --build build --target soak
 for prog in fintrail beadtrail; do
     echo "== valgrind: $prog"
     valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-        build-hard/tests/soak/soak "$prog" 3000
+        build/tests/soak/soak "$prog" 3000
 done

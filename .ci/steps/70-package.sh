@@ -1,9 +1,9 @@
-# The Debian package: build it, inspect it, install it into a fresh minimal
-# root and run the installed programs there.
+# The Debian package: build it, check it with lintian, inspect it, install
+# it into a fresh minimal root and run the installed programs there.
 set -euo pipefail
-apt-get install -y -q debootstrap desktop-file-utils groff man-db xvfb xdotool x11-utils imagemagick >/dev/null
+apt-get install -y -q debootstrap desktop-file-utils groff man-db lintian xvfb xdotool x11-utils imagemagick >/dev/null
 cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DTRAILS_TESTS=OFF -DTRAILS_BENCH=OFF
+    -DTRAILS_TESTS=OFF -DTRAILS_BENCH=OFF -DTRAILS_WERROR=ON
 cmake --build build-pkg
-(cd build-pkg && cpack -G DEB)
+(cd build-pkg && rm -f trails_*.deb && cpack -G DEB)
 bash tests/package/check.sh build-pkg/trails_*.deb

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks a built Debian package: its fields and files, the manual pages and
-# menu entries in it, and, installed with apt-get into a fresh minimal
+# Checks a built Debian package: lintian finds no error and no warning; its
+# fields and files, the manual pages and menu entries in it, and, installed with apt-get into a fresh minimal
 # Debian root (debootstrap), that both programs open their window under
 # Xvfb from a folder without picture files, show their picture and end on
 # a click with status 0.
@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "package check: $*" >&2; exit 1; }
 
+lintian --allow-root --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
 # Fields.
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = trails ] || fail "package name $(field Package)"
@@ -31,10 +33,11 @@ done
 
 # Files at their places.
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for f in usr/bin/beadtrail usr/bin/fintrail usr/bin/pictool usr/bin/trailrec \
+for f in usr/games/beadtrail usr/games/fintrail usr/games/pictool usr/games/trailrec \
     usr/share/beadtrail/bead.pic usr/share/beadtrail/backg1.pic \
-    usr/share/man/man6/beadtrail.6 usr/share/man/man6/fintrail.6 \
-    usr/share/man/man1/pictool.1 usr/share/man/man1/trailrec.1 \
+    usr/share/man/man6/beadtrail.6.gz usr/share/man/man6/fintrail.6.gz \
+    usr/share/man/man1/pictool.1.gz usr/share/man/man1/trailrec.1.gz \
+    usr/share/doc/trails/copyright usr/share/doc/trails/changelog.gz \
     usr/share/applications/beadtrail.desktop usr/share/applications/fintrail.desktop \
     usr/share/icons/hicolor/48x48/apps/beadtrail.png usr/share/icons/hicolor/256x256/apps/fintrail.png; do
     grep -qx "./$f" <<<"$contents" || fail "missing $f"
@@ -43,7 +46,7 @@ done
 # Manual pages render without warnings; menu entries are valid.
 mkdir -p "$work/x" && dpkg-deb -x "$deb" "$work/x"
 for page in "$work"/x/usr/share/man/man*/*; do
-    out=$(groff -ww -z -man "$page" 2>&1) || fail "groff failed on $page"
+    out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff failed on $page"
     [ -z "$out" ] || fail "groff warns on $page: $out"
     man -l "$page" >/dev/null 2>&1 || fail "man -l failed on $page"
 done
@@ -61,16 +64,16 @@ mount -t proc proc "$root/proc"
 chroot "$root" apt-get update -q >/dev/null
 DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -q --no-install-recommends /tmp/trails.deb \
     >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; fail "apt-get install failed"; }
-for f in /usr/share/man/man6/beadtrail.6 /usr/share/applications/fintrail.desktop /usr/share/beadtrail/bead.pic; do
+for f in /usr/share/man/man6/beadtrail.6.gz /usr/share/applications/fintrail.desktop /usr/share/beadtrail/bead.pic; do
     [ -f "$root$f" ] || fail "installed root lacks $f"
 done
 
 # What the windows must show, through the installed pictool: the colours of
 # the background tile, and the fin colours 32 to 62.
-chroot "$root" pictool topng --opaque /usr/share/beadtrail/backg1.pic /tmp/backg1.png
+chroot "$root" /usr/games/pictool topng --opaque /usr/share/beadtrail/backg1.pic /tmp/backg1.png
 printf '\037\001' >"$root/tmp/fins.pic"
 for i in $(seq 32 62); do printf "\\$(printf %03o "$i")" >>"$root/tmp/fins.pic"; done
-chroot "$root" pictool topng --opaque /tmp/fins.pic /tmp/fins.png
+chroot "$root" /usr/games/pictool topng --opaque /tmp/fins.pic /tmp/fins.png
 convert "$root/tmp/backg1.png" -depth 8 "$work/beadtrail-ref.ppm"
 convert "$root/tmp/fins.png" -depth 8 "$work/fintrail-ref.ppm"
 declare -A least=([beadtrail]=4 [fintrail]=8)
@@ -84,7 +87,7 @@ mkdir -p "$root/tmp/.X11-unix" "$root/tmp/empty"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 export DISPLAY=$display
 for prog in beadtrail fintrail; do
-    chroot "$root" sh -c "cd /tmp/empty && DISPLAY=$display exec $prog" >"$work/$prog.out" 2>&1 &
+    chroot "$root" sh -c "cd /tmp/empty && DISPLAY=$display exec /usr/games/$prog" >"$work/$prog.out" 2>&1 &
     pid=$!
     win=$(timeout 10 xdotool search --sync --name "^$prog\$" | head -1) || fail "$prog: no window"
     eval "$(xdotool getwindowgeometry --shell "$win")"
