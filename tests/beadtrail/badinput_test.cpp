@@ -69,10 +69,7 @@ bytes lastframe(const bytes &bead, const bytes &backg)
     for (const point &p : path)
         followchain(segment, p.x, p.y);
     bytes screen(SCREENSIZE);
-    uint8_t *const target = vmem;
-    vmem = screen.data();
-    refbeadscreen(segment, bead.data(), backg.data());
-    vmem = target;
+    refbeadscreen(screen.data(), segment, bead.data(), backg.data());
     return screen;
 }
 

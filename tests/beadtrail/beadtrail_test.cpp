@@ -87,10 +87,7 @@ int screencoord(float v)
 bytes expectedscreen(const segmenttype *segment, const bytes &bead, const bytes &backg)
 {
     bytes screen(SCREENSIZE);
-    uint8_t *const target = vmem;
-    vmem = screen.data();
-    refbeadscreen(segment, bead.data(), backg.data());
-    vmem = target;
+    refbeadscreen(screen.data(), segment, bead.data(), backg.data());
     return screen;
 }
 

@@ -300,10 +300,7 @@ struct beadtrailrun : program {
         // The tiled background with the links drawn tail first, colour 0
         // of the link picture transparent.
         bytes screen(SCREENSIZE);
-        uint8_t *const target = vmem;
-        vmem = screen.data();
-        refbeadscreen(segment, bead.data(), backg.data());
-        vmem = target;
+        refbeadscreen(screen.data(), segment, bead.data(), backg.data());
         if (std::memcmp(screen.data(), vga_memory(), SCREENSIZE) != 0)
             fail("beadtrail screen differs from the composition", f);
     }
