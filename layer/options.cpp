@@ -68,7 +68,7 @@ const char *readoptions(int argc, const char *const *argv, optionstype *opts)
     *opts = {};
     const char *bad = nullptr;
     for (int i = 1; i < argc; i++) {
-        const char *a = argv[i], *value;
+        const char *a = argv[i], *value = nullptr;
         if (same(a, "--help")) {
             opts->help = true;
         } else if (same(a, "--version")) {
