@@ -30,11 +30,10 @@ if(NOT gccversion)
     message(FATAL_ERROR "The DOS build needs the 32-bit C++ headers: install g++-multilib")
 endif()
 
-# -fno-builtin: the runtime's routines are the library, and no loop is
-# turned into a call of the routine it implements. -ffp-contract=off: no
-# fused operations, so that each double operation rounds as on the others.
-set(dosflags "--target=i386-unknown-none -m16 -march=i386 -mtune=i486 -fno-pic -fno-builtin \
--fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -ffp-contract=off -D_GNU_SOURCE")
+include(${CMAKE_CURRENT_LIST_DIR}/x87flags.cmake)
+list(JOIN DOS_CODE_FLAGS " " codeflags)
+set(dosflags "--target=i386-unknown-none -m16 ${codeflags} -fno-pic -fno-asynchronous-unwind-tables \
+-ffunction-sections -fdata-sections -D_GNU_SOURCE")
 set(CMAKE_C_FLAGS_INIT "${dosflags}")
 set(CMAKE_CXX_FLAGS_INIT "${dosflags} -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -isystem /usr/include/c++/${gccversion} -isystem /usr/include/x86_64-linux-gnu/c++/${gccversion}/32 \
