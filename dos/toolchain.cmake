@@ -41,6 +41,6 @@ set(CMAKE_CXX_FLAGS_INIT "${dosflags} -fno-exceptions -fno-rtti -fno-threadsafe-
 set(CMAKE_ASM_FLAGS_INIT "--target=i386-unknown-none -m16")
 
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_LINKER> -m elf_i386 -T ${CMAKE_CURRENT_LIST_DIR}/com.ld --gc-sections --oformat binary <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+    "<CMAKE_LINKER> -m elf_i386 -T ${CMAKE_CURRENT_LIST_DIR}/com.ld --gc-sections --oformat binary -Map=<TARGET>.map <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -206,13 +206,15 @@ def case_beadtrail(xs, a):
 
 def case_failures(xs, a):
     """Each a RUNCHECK run in a fresh folder: its output and result."""
+    # Room to load the file but not for its zeroed storage and stack.
+    loadable = os.path.getsize(os.path.join(a.dos, "BEADTRL.COM")) // 1024 + 4
     missing = (b'beadtrail: cannot load "backg1.pic": No such file or directory '
                b'(looked in the current directory)\r\n')
     runs = [
         ("a missing picture", ["BEADTRL.COM", "BEAD.PIC"], "0 BEADTRL.COM", missing, 1),
         ("no memory for the back buffer", ["BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC"], "100 BEADTRL.COM",
          b"Insufficient memory.\r\n", 1),
-        ("no memory for the program", ["BEADTRL.COM"], "36 BEADTRL.COM",
+        ("no memory for the program", ["BEADTRL.COM"], "%d BEADTRL.COM" % loadable,
          b"Not enough memory to start the program.\r\n", 1),
         ("no mouse driver", ["FINTRAIL.COM"], "/M 0 FINTRAIL.COM", b"This program needs a mouse driver.\r\n", 1),
     ]
