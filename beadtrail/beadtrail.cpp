@@ -176,6 +176,11 @@ bool play()
     return true;
 }
 
+int beadtrailreads(int16_t, int16_t, int16_t, int16_t)
+{
+    return 3; // the button test, mousex, mousey
+}
+
 int beadtrailmain()
 {
     int8_t memgood = 1;

@@ -6,6 +6,9 @@
 //                    "Insufficient memory." on stdout and touches nothing
 //                    else. Returns the exit status: 0 after a normal end,
 //                    1 when the buffer or a picture could not be had.
+//   beadtrailreads(px, py, x, y)
+//                    the status reads of one frame, wherever the pointer
+//                    goes: 3 (for the programs' table)
 //   play()           loads bead.pic and backg1.pic, switches to mode 13h,
 //                    places the chain at the pointer, waits until no button
 //                    is held, then shows frames (chain moved, old places
@@ -39,6 +42,7 @@
 extern uint8_t *mcgamem;
 
 int beadtrailmain();
+int beadtrailreads(int16_t px, int16_t py, int16_t x, int16_t y);
 bool play();
 void showframe(segmenttype *segment, int16_t headx, int16_t heady, const Picture *segpic, const Picture *backg);
 Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool tile);

@@ -191,7 +191,7 @@ benchmark::State *running;
 long lastallocs;
 bool ending;
 
-mousestate finpointer(long read)
+mousestate finpointer(void *, long read)
 {
     const double t = 2 * 3.14159265358979323846 * static_cast<double>(read) / 512;
     const mousestate moving = {0, static_cast<int16_t>(2 * (160 + 130 * std::sin(t))),
@@ -214,9 +214,9 @@ void fintrailstep(benchmark::State &state)
     running = &state;
     lastallocs = 0;
     ending = false;
-    sim_source(finpointer);
+    sim_source(finpointer, nullptr);
     fintrailmain();
-    sim_source(nullptr);
+    sim_source(nullptr, nullptr);
 }
 
 const ratiotype ratios[] = {

@@ -85,7 +85,16 @@ void finshape(const float *x, const float *y, int16_t n, int16_t *fx, int16_t *f
     fy[2] = trunc16(py + (py - qy) * 8.0);
 }
 
-void fintrailmain()
+int fintrailreads(int16_t px, int16_t py, int16_t x, int16_t y)
+{
+    // The button test, then step's: mousex, mousey only when the column is
+    // the head's, and both afresh when the pointer moved.
+    if (x != px)
+        return 4;
+    return y != py ? 5 : 3;
+}
+
+int fintrailmain()
 {
     const std::size_t bytes = FINPOINTS * sizeof(float);
     auto *x = static_cast<float *>(dos_alloc(bytes));
@@ -113,4 +122,5 @@ void fintrailmain()
     dos_free(y);
     dos_free(oldx);
     dos_free(oldy);
+    return 0;
 }

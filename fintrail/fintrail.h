@@ -4,7 +4,9 @@
 // 13h, draw the chain at the pointer, follow the pointer until a button is
 // pressed, restore the previous mode, wait for the release, free the chain.
 // If any of its four blocks cannot be had it frees the others and returns
-// without touching the screen.
+// without touching the screen. The exit status is always 0.
+// fintrailreads(px, py, x, y) is the status reads one frame makes when the
+// pointer moves from (px, py) to (x, y), for the programs' table.
 //
 // The chain's rules, which the program draws and moves by and the tests,
 // soak and benchmarks follow it with:
@@ -26,7 +28,8 @@
 
 constexpr int16_t FINPOINTS = 32;
 
-void fintrailmain();
+int fintrailmain();
+int fintrailreads(int16_t px, int16_t py, int16_t x, int16_t y);
 void finplace(float *x, float *y, int16_t a, int16_t b);
 void finfollow(float *x, float *y);
 void finshape(const float *x, const float *y, int16_t n, int16_t *fx, int16_t *fy);

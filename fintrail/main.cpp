@@ -6,6 +6,5 @@ int main(int argc, char **argv)
     int status;
     if (!startoptions(argc, argv, "fintrail", "A chain of 31 coloured fins trailing the mouse.", &status))
         return status;
-    fintrailmain();
-    return 0;
+    return fintrailmain();
 }

@@ -16,8 +16,10 @@ struct simtype {
     std::size_t step = 0;
     long stepreads = 0;
     long heldreads = 0;
-    mousestate (*source)(long) = nullptr;
-    void (*onread)(long) = nullptr;
+    mousestate (*source)(void *, long) = nullptr;
+    void *sourcectx = nullptr;
+    void (*onread)(void *, long) = nullptr;
+    void *onreadctx = nullptr;
     bool capture = false;
     std::vector<std::vector<uint8_t>> frames;
     std::vector<uint8_t> modes;
@@ -89,13 +91,15 @@ void sim_script(const std::vector<mousestep> &steps)
     sim_script(steps.data(), steps.size());
 }
 
-void sim_source(mousestate (*fn)(long read))
+void sim_source(mousestate (*fn)(void *ctx, long read), void *ctx)
 {
     pc.source = fn;
+    pc.sourcectx = ctx;
 }
-void sim_onread(void (*fn)(long read))
+void sim_onread(void (*fn)(void *ctx, long read), void *ctx)
 {
     pc.onread = fn;
+    pc.onreadctx = ctx;
 }
 void sim_capture(bool on)
 {
@@ -165,8 +169,8 @@ mousestate mouse_status()
     if (pc.capture)
         capture();
     if (pc.onread)
-        pc.onread(read);
-    return pc.source ? pc.source(read) : scripted();
+        pc.onread(pc.onreadctx, read);
+    return pc.source ? pc.source(pc.sourcectx, read) : scripted();
 }
 
 void window_setup(bool, int16_t)

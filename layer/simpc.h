@@ -11,9 +11,11 @@
 //
 //   sim_boot()              power on: everything below reset
 //   sim_script(steps, n)    the mouse script (copied)
-//   sim_source(fn)          or: fn(read) gives the state of each read
-//   sim_onread(fn)          fn(read) runs at every status read, before it
-//                           is answered (read counts from 0)
+//   sim_source(fn, ctx)     or: fn(ctx, read) gives the state of each read
+//   sim_onread(fn, ctx)     fn(ctx, read) runs at every status read, before
+//                           it is answered (read counts from 0)
+// ctx is the caller's, handed back as it was given; a null fn stops the
+// calls.
 //   sim_capture(on)         keep a copy of video memory at every status
 //                           read where it changed: the frames shown
 //   sim_refusealloc(nth)    refuse the nth dos_alloc from boot (1-based)
@@ -38,8 +40,8 @@ struct mousestep {
 void sim_boot();
 void sim_script(const mousestep *steps, std::size_t n);
 void sim_script(const std::vector<mousestep> &steps);
-void sim_source(mousestate (*fn)(long read));
-void sim_onread(void (*fn)(long read));
+void sim_source(mousestate (*fn)(void *ctx, long read), void *ctx);
+void sim_onread(void (*fn)(void *ctx, long read), void *ctx);
 void sim_capture(bool on);
 void sim_refusealloc(long nth);
 

@@ -24,8 +24,8 @@ protected:
 
     void TearDown() override
     {
-        sim_source(nullptr);
-        sim_onread(nullptr);
+        sim_source(nullptr, nullptr);
+        sim_onread(nullptr, nullptr);
         std::filesystem::current_path(home);
         std::filesystem::remove_all(tmp);
     }

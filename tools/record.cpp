@@ -8,58 +8,19 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
-#include "fintrail.h"
 #include "outfile.h"
 #include "screen.h"
 #include "simpc.h"
 #include "vgapalette.h"
-#ifdef TRAILREC_BEADTRAIL
-#include "beadtrail.h"
-#endif
 
 namespace {
 
-// Both programs read x and y once after the mouse reset, then wait for the
-// buttons to be up (one read, as the recorder answers), then test the
-// buttons before every frame: the first test is read 3.
-constexpr long FIRSTTEST = 3;
 // Reads the programs may make after the click (the wait for the release).
 constexpr long ENDREADS = 1000;
 // Settling a looping path runs at most this many loops, and about this
 // many frames.
 constexpr long SETTLELOOPS = 50;
 constexpr long SETTLEFRAMES = 20000;
-
-#ifdef TRAILREC_BEADTRAIL
-// beadtrail: button test, mousex, mousey.
-int beadreads(const pathpoint &, const pathpoint &)
-{
-    return 3;
-}
-
-// Its pictures are found as the program finds them; when one is missing it
-// says so and ends before the first frame (the exit status is not needed).
-void beadrun()
-{
-    beadtrailmain();
-}
-#endif
-
-// fintrail: button test, mousex; mousey only when the column matched the
-// head; two fresh reads when the pointer moved.
-int finreads(const pathpoint &prev, const pathpoint &cur)
-{
-    if (cur.x != prev.x)
-        return 4;
-    return cur.y != prev.y ? 5 : 3;
-}
-
-const trailprog progs[] = {
-#ifdef TRAILREC_BEADTRAIL
-    {"beadtrail", beadrun, beadreads},
-#endif
-    {"fintrail", fintrailmain, finreads},
-};
 
 // The frames as a GIF: each frame after the first holds only the rectangle
 // that changed, with its unchanged pixels transparent when a free index
@@ -188,7 +149,7 @@ bool gifadd(gifenc *g, const uint8_t *vram, const uint8_t dac[256][3])
     return ok;
 }
 
-// The run in progress: the simulated PC's callbacks are plain functions.
+// The run in progress, which the simulated PC's callbacks are handed.
 struct runstate {
     const recording *rec = nullptr;
     gifenc enc;
@@ -206,9 +167,7 @@ struct runstate {
     int stderrfd = -1;       // standard error while the settling run has it
 };
 
-runstate run;
-
-pathpoint sample(long k)
+pathpoint sample(const runstate &run, long k)
 {
     const std::vector<pathpoint> &p = run.rec->path;
     const long n = static_cast<long>(p.size());
@@ -217,7 +176,7 @@ pathpoint sample(long k)
 
 // At the start of a loop: the seam of the loop before; a loop that comes
 // back exactly ends the run.
-void noteloop()
+void noteloop(runstate &run)
 {
     const uint8_t *vram = vga_memory();
     if (!run.loopstart.empty()) {
@@ -232,13 +191,14 @@ void noteloop()
 }
 
 // At a button test the frame before it has been shown.
-void onread(long read)
+void onread(void *ctx, long read)
 {
+    runstate &run = *static_cast<runstate *>(ctx);
     if (read != run.nexttest || run.endread >= 0 || run.failed)
         return;
     if (run.settling) {
         if (run.frame > 0 && (run.frame - 1) % static_cast<long>(run.rec->path.size()) == 0)
-            noteloop();
+            noteloop(run);
         return;
     }
     if (run.frame <= run.rec->skip)
@@ -252,7 +212,7 @@ void onread(long read)
 
 // Silences standard error, or gives it back: what the program says in the
 // settling run it says again in the recorded one.
-void hush(bool quiet)
+void hush(runstate &run, bool quiet)
 {
     std::fflush(stderr);
     if (quiet && run.stderrfd < 0) {
@@ -269,12 +229,13 @@ void hush(bool quiet)
     }
 }
 
-mousestate pointer(long read)
+mousestate pointer(void *ctx, long read)
 {
+    runstate &run = *static_cast<runstate *>(ctx);
     const mousestate released = {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
     if (run.endread >= 0) {
         if (read > run.endread + ENDREADS) {
-            hush(false);
+            hush(run, false);
             std::fprintf(stderr, "trailrec: %s kept running after the click\n", run.rec->prog->name);
             std::exit(1);
         }
@@ -282,12 +243,12 @@ mousestate pointer(long read)
     }
     if (read != run.nexttest)
         return released;
-    const pathpoint next = sample(run.frame);
+    const pathpoint next = sample(run, run.frame);
     if (run.failed || run.frame == run.last || next.buttons) {
         run.endread = read;
         return {1, released.x, released.y};
     }
-    run.nexttest = read + run.rec->prog->framereads(run.cur, next);
+    run.nexttest = read + run.rec->prog->framereads(run.cur.x, run.cur.y, next.x, next.y);
     run.cur = next;
     run.frame++;
     return {0, static_cast<int16_t>(2 * run.cur.x), run.cur.y};
@@ -295,17 +256,17 @@ mousestate pointer(long read)
 
 // Runs the program along the path on a fresh simulated PC, with run set
 // up but for the path's start; true when it ended at a click.
-bool drive(const recording &rec)
+bool drive(const recording &rec, runstate &run)
 {
     run.rec = &rec;
-    run.cur = sample(0);
-    run.nexttest = FIRSTTEST;
+    run.cur = sample(run, 0);
+    run.nexttest = STARTREADS;
     sim_boot();
-    sim_source(pointer);
-    sim_onread(onread);
-    rec.prog->run();
-    sim_source(nullptr);
-    sim_onread(nullptr);
+    sim_source(pointer, &run);
+    sim_onread(onread, &run);
+    rec.prog->main();
+    sim_source(nullptr, nullptr);
+    sim_onread(nullptr, nullptr);
     return run.endread >= 0;
 }
 
@@ -318,19 +279,19 @@ long settleskip(const recording &rec)
 {
     const long n = static_cast<long>(rec.path.size());
     const long loops = std::max(1L, std::min(SETTLELOOPS, SETTLEFRAMES / n));
-    run = runstate();
+    runstate run;
     run.settling = true;
     run.last = (loops + 1) * n + 1;
-    hush(true);
-    drive(rec);
-    hush(false);
+    hush(run, true);
+    drive(rec, run);
+    hush(run, false);
     const auto best = std::min_element(run.seams.begin(), run.seams.end());
     return best == run.seams.end() ? 0 : (best - run.seams.begin()) * n;
 }
 
 bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
 {
-    run = runstate();
+    runstate run;
     run.last = rec.skip + rec.frames;
     gifenc &g = run.enc;
     g.scale = rec.scale;
@@ -346,7 +307,7 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
         return false;
     }
     EGifSetGifVersion(g.gif, true);
-    const bool clicked = drive(rec);
+    const bool clicked = drive(rec, run);
     *made = g.frames;
     if (run.failed)
         *err = GifErrorString(g.gif->Error);
@@ -361,22 +322,6 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
 }
 
 } // namespace
-
-const trailprog *findprog(const char *name)
-{
-    for (const trailprog &p : progs)
-        if (!std::strcmp(p.name, name))
-            return &p;
-    return nullptr;
-}
-
-std::string prognames()
-{
-    std::string names;
-    for (const trailprog &p : progs)
-        names += (names.empty() ? "" : "|") + std::string(p.name);
-    return names;
-}
 
 bool record(const recording &rec, const char *out, long *made, std::string *err)
 {

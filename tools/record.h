@@ -6,9 +6,9 @@
 // After the last frame the recorder clicks and lets go, so the program ends
 // as a user would end it.
 //
-//   findprog(name)                beadtrail or fintrail (null if unknown):
-//                                 the program and how many status reads one
-//                                 of its frames makes
+// The program is an entry of the programs' table (programs.h), which says
+// how many status reads each of its frames makes.
+//
 //   record(rec, out, &made, &err) runs the program along the path and writes
 //                                 the frames it shows to out as a looping GIF
 //                                 through the simulated PC's palette, rows
@@ -20,18 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "trailpath.h"
 
-struct trailprog {
-    const char *name;
-    void (*run)();
-    // Status reads of one frame, its button test included, when the pointer
-    // goes from prev to cur.
-    int (*framereads)(const pathpoint &prev, const pathpoint &cur);
-};
-
 struct recording {
-    const trailprog *prog = nullptr;
+    const programtype *prog = nullptr;
     std::vector<pathpoint> path;
     bool cyclic = false; // the path repeats; otherwise its last sample holds
     long frames = 0;     // frames to record
@@ -43,6 +36,4 @@ struct recording {
     int delay = 4; // hundredths of a second each frame is shown
 };
 
-const trailprog *findprog(const char *name);
-std::string prognames(); // "beadtrail|fintrail", as built
 bool record(const recording &rec, const char *out, long *made, std::string *err);

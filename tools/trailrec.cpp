@@ -19,7 +19,7 @@ void printusage(std::FILE *to)
                  "usage: trailrec %s [--path circle|figure8|FILE] [--frames N] -o OUT.gif\n"
                  "                [--scale K] [--skip N] [--delay CS]\n"
                  "       trailrec --help | --version\n",
-                 prognames().c_str());
+                 programnames().c_str());
 }
 
 const char help[] = "\n"
@@ -84,7 +84,7 @@ int run(int argc, char **argv)
     if (argc < 2)
         return badargs("no program given");
     recording rec;
-    rec.prog = findprog(argv[1]);
+    rec.prog = findprogram(argv[1]);
     if (!rec.prog)
         return badargs(std::string("unknown program '") + argv[1] + "'");
     const char *path = "circle";

@@ -1,5 +1,6 @@
-// page.js - runs one program on the page: index.html?fintrail or ?beadtrail;
-// with neither it offers the choice. The program's picture files are fetched
+// page.js - runs one program on the page: index.html?NAME for a program of
+// the build's table (programs.js); with none it offers the choice. The
+// program's picture files are fetched
 // from beside the page into its current directory before main starts. The
 // canvas shows mode 13h; any other mode shows the text screen, where the
 // program's output goes, and the end of the program is told there.
@@ -9,15 +10,19 @@
 "use strict";
 
 (function () {
-    const programs = {
-        beadtrail: ["bead.pic", "backg1.pic"],
-        fintrail: [],
-    };
+    const programs = trailsprograms;
     const name = location.search.slice(1);
     const page = window.trailspage = { state: "loading" };
     const byid = (id) => document.getElementById(id);
 
     if (!Object.hasOwn(programs, name)) {
+        for (const [prog, about] of Object.entries(programs)) {
+            const item = document.createElement("li"), link = document.createElement("a");
+            link.href = "?" + prog;
+            link.textContent = prog;
+            item.append(link, ": " + about.summary);
+            byid("programs").append(item);
+        }
         byid("choice").hidden = false;
         page.state = "choice";
         return;
@@ -57,7 +62,7 @@
     }
 
     async function load() {
-        const files = programs[name];
+        const files = programs[name].pictures;
         const data = await Promise.all(files.map(fetchfile));
         window.Module = {
             canvas: byid("screen"),

@@ -128,8 +128,12 @@ struct observed {
     std::vector<uint8_t> modeatrelease;
 };
 
-const script *plan;
-observed seen;
+// What the simulated PC's callbacks are handed: the script and what they
+// saw of the run.
+struct runtype {
+    const script *plan;
+    observed seen;
+};
 
 long totalreads(const script &s)
 {
@@ -139,9 +143,9 @@ long totalreads(const script &s)
 // Where read r falls: -1 before the frame loop, else 3k for frame k's
 // button test (k = path size for the test that sees the press), 3k + 1 and
 // 3k + 2 for its x and y, and beyond for the release wait.
-long loopread(long r)
+long loopread(const script &s, long r)
 {
-    return r - (3 + plan->held);
+    return r - (3 + s.held);
 }
 
 bool iszero(const uint8_t *p)
@@ -162,11 +166,11 @@ mousestate pointer(point p, uint16_t buttons, long read, bool xread)
     return mousestate{buttons, static_cast<int16_t>(2 * x + (read & 1)), y};
 }
 
-mousestate answer(long r)
+mousestate answer(void *ctx, long r)
 {
-    const script &s = *plan;
+    const script &s = *static_cast<runtype *>(ctx)->plan;
     const long frames = static_cast<long>(s.path.size());
-    const long l = loopread(r);
+    const long l = loopread(s, r);
     if (l < 0)
         return pointer(s.start, r >= 2 && r < 2 + s.held, r, r == 0);
     const long k = l / 3;
@@ -177,9 +181,11 @@ mousestate answer(long r)
     return pointer(last, e <= s.endheld, r, true);
 }
 
-void watch(long r)
+void watch(void *ctx, long r)
 {
-    const long l = loopread(r);
+    const script &plan = *static_cast<runtype *>(ctx)->plan;
+    observed &seen = static_cast<runtype *>(ctx)->seen;
+    const long l = loopread(plan, r);
     const uint8_t *video = vga_memory();
     if (r == 0) {
         seen.liveatstart = sim_liveblocks();
@@ -189,16 +195,16 @@ void watch(long r)
     }
     if (l < 0 && !iszero(video))
         seen.drawnearly = true;
-    const long frames = static_cast<long>(plan->path.size());
+    const long frames = static_cast<long>(plan.path.size());
     if (l >= 0 && l % 3 == 0 && l / 3 <= frames)
         seen.shown.emplace_back(video, video + SCREENSIZE);
     if (l > 3 * frames) {
         seen.liveatrelease.push_back(sim_liveblocks());
         seen.modeatrelease.push_back(sim_modes().empty() ? 0 : sim_modes().back());
     }
-    if (r >= totalreads(*plan)) {
+    if (r >= totalreads(plan)) {
         seen.overran = true;
-        if (r > totalreads(*plan) + 100000) {
+        if (r > totalreads(plan) + 100000) {
             std::fprintf(stderr, "beadtrail kept reading the mouse after the release\n");
             std::abort();
         }
@@ -208,18 +214,20 @@ void watch(long r)
 struct outcome {
     int status;
     std::string out, err;
+    observed seen;
 };
 
 outcome runbeadtrail(const script &s)
 {
-    plan = &s;
-    seen = observed();
-    sim_source(answer);
-    sim_onread(watch);
+    runtype run = {&s, observed()};
+    sim_source(answer, &run);
+    sim_onread(watch, &run);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int status = beadtrailmain();
-    outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    sim_source(nullptr, nullptr);
+    sim_onread(nullptr, nullptr);
+    outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr(), run.seen};
     return o;
 }
 
@@ -278,11 +286,15 @@ protected:
         writefile("backg1.pic", backg);
     }
 
-    // Runs the script and checks every screen shown and a clean end.
-    void runandcompare(const script &s, const bytes &bead, const bytes &backg)
+    // Runs the script and checks every screen shown and a clean end; what
+    // the run saw goes to *seenout, for further checks.
+    void runandcompare(const script &s, const bytes &bead, const bytes &backg, observed *seenout = nullptr)
     {
         const std::vector<bytes> want = expectedscreens(s, bead, backg);
         const outcome o = runbeadtrail(s);
+        const observed &seen = o.seen;
+        if (seenout)
+            *seenout = seen;
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "");
@@ -305,7 +317,8 @@ TEST_F(beadtrail, callorderandshutdown)
     script s;
     s.path = {{160, 100}, {150, 100}, {150, 90}};
     s.endheld = 5;
-    runandcompare(s, testbead(), testbackground());
+    observed seen;
+    runandcompare(s, testbead(), testbackground(), &seen);
     // Pictures and back buffer were all there before the first mouse read,
     // which came after the mode was saved, 13h set and the mouse reset.
     EXPECT_EQ(seen.allocsatstart, 3);
@@ -353,13 +366,13 @@ TEST_F(beadtrail, pressatthefirsttest)
     const outcome o = runbeadtrail(s);
     EXPECT_EQ(o.status, 0);
     // No frame was copied: the screen stayed as mode 13h left it.
-    EXPECT_FALSE(seen.drawnearly);
-    ASSERT_EQ(seen.shown.size(), 1u);
+    EXPECT_FALSE(o.seen.drawnearly);
+    ASSERT_EQ(o.seen.shown.size(), 1u);
     EXPECT_TRUE(iszero(vga_memory()));
     EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
     // It returned at the first read that found the button up.
     EXPECT_EQ(sim_reads(), totalreads(s));
-    EXPECT_FALSE(seen.overran);
+    EXPECT_FALSE(o.seen.overran);
     EXPECT_EQ(sim_liveblocks(), 0);
 }
 
@@ -377,7 +390,8 @@ TEST_F(beadtrail, linkjustleftofcolumnzero)
     followchain(segment, 20, 114);
     ASSERT_LT(segment[1].x, 0.0f);
     ASSERT_GT(segment[1].x, -1.0f);
-    runandcompare(s, testbead(), testbackground());
+    observed seen;
+    runandcompare(s, testbead(), testbackground(), &seen);
     // Centred on column -1 it would look different.
     segment[1].x = -1;
     const bytes atminusone = expectedscreen(segment, testbead(), testbackground());
@@ -524,9 +538,9 @@ TEST_F(beadtrail, shortpicturesrunwithawarning)
         EXPECT_EQ(o.err,
                   "beadtrail: warning: \"" + std::string(c.file) + "\" " + c.says + "; their pixels are colour 0\n");
         EXPECT_EQ(sim_liveblocks(), 0);
-        ASSERT_EQ(seen.shown.size(), want.size());
+        ASSERT_EQ(o.seen.shown.size(), want.size());
         for (std::size_t k = 0; k < want.size(); k++)
-            EXPECT_TRUE(samescreen(seen.shown[k], want[k])) << "screen " << k;
+            EXPECT_TRUE(samescreen(o.seen.shown[k], want[k])) << "screen " << k;
     }
 }
 

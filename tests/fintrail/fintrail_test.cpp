@@ -127,24 +127,27 @@ void runmodel(model &m, uint8_t startmode)
 }
 
 // Compared at every read of the program's run.
-const model *expected;
-long firstbad;
-long badpixels;
+struct checktype {
+    const model *expected;
+    long firstbad;
+    long badpixels;
+};
 
-void checkread(long read)
+void checkread(void *ctx, long read)
 {
-    if (firstbad >= 0)
+    checktype &c = *static_cast<checktype *>(ctx);
+    if (c.firstbad >= 0)
         return;
-    if (read >= static_cast<long>(expected->atread.size())) {
-        firstbad = read;
+    if (read >= static_cast<long>(c.expected->atread.size())) {
+        c.firstbad = read;
         return;
     }
-    const uint8_t *want = expected->screens[expected->atread[read]].data(), *v = vga_memory();
+    const uint8_t *want = c.expected->screens[c.expected->atread[read]].data(), *v = vga_memory();
     if (std::memcmp(v, want, SCREENSIZE) != 0) {
-        firstbad = read;
-        badpixels = 0;
+        c.firstbad = read;
+        c.badpixels = 0;
         for (int i = 0; i < SCREENSIZE; i++)
-            badpixels += v[i] != want[i];
+            c.badpixels += v[i] != want[i];
     }
 }
 
@@ -292,6 +295,7 @@ TEST(finrules, finsfillbytheplainrule)
 class fintrail : public ::testing::Test {
 protected:
     model m;
+    checktype check = {};
 
     // Runs the model and then the program on script; the display was in
     // startmode before the program.
@@ -305,17 +309,17 @@ protected:
         m.script = script;
         m.screen = junk();
         runmodel(m, startmode);
-        expected = &m;
-        firstbad = -1;
+        check = {&m, -1, 0};
         sim_script(script);
-        sim_onread(checkread);
+        sim_onread(checkread, &check);
         fintrailmain();
-        sim_onread(nullptr);
+        sim_onread(nullptr, nullptr);
     }
 
     void expectsame()
     {
-        EXPECT_EQ(firstbad, -1) << "screen differs before read " << firstbad << " in " << badpixels << " pixels";
+        EXPECT_EQ(check.firstbad, -1) << "screen differs before read " << check.firstbad << " in " << check.badpixels
+                                      << " pixels";
         EXPECT_EQ(sim_reads(), static_cast<long>(m.atread.size()));
         const std::vector<uint8_t> modes(sim_modes().begin() + static_cast<long>(premodes), sim_modes().end());
         EXPECT_EQ(modes, m.modes);
@@ -490,17 +494,17 @@ TEST_F(fintrail, headontopointone)
 TEST_F(fintrail, clickrestoresthemodeandwaitsforrelease)
 {
     // The display was in mode 7; the click is held 20 reads.
-    static std::vector<uint8_t> modeatread;
-    modeatread.clear();
+    std::vector<uint8_t> modeatread;
     const std::vector<mousestep> script = {at(100, 100, 3), at(120, 110, 6), at(120, 110, 20, 1), at(120, 110, 5)};
     run(script, 7);
     expectsame();
     sim_boot();
     bios_setmode(7);
     sim_script(script);
-    sim_onread([](long) { modeatread.push_back(sim_modes().back()); });
+    sim_onread([](void *seen, long) { static_cast<std::vector<uint8_t> *>(seen)->push_back(sim_modes().back()); },
+               &modeatread);
     fintrailmain();
-    sim_onread(nullptr);
+    sim_onread(nullptr, nullptr);
     // Returned at the first read after the release.
     EXPECT_EQ(sim_reads(), 3 + 6 + 20 + 1);
     EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{7, 0x13, 7}));

@@ -31,6 +31,7 @@
 #include "chain.h"
 #include "drawref.h"
 #include "fintrail.h"
+#include "programs.h"
 #include "screen.h"
 #include "simpc.h"
 #include "spriteref.h"
@@ -145,29 +146,28 @@ struct runstate {
     long rssstart = 0, hwmstart = 0;
 };
 
-runstate run;
-
-mousestate answer(uint16_t buttons)
+mousestate answer(runstate &run, uint16_t buttons)
 {
     return {buttons, static_cast<int16_t>(run.walk.x * 2 + (run.walk.next() & 1)), static_cast<int16_t>(run.walk.y)};
 }
 
-mousestate mouse(long read)
+mousestate mouse(void *ctx, long read)
 {
+    runstate &run = *static_cast<runstate *>(ctx);
     if (read == 0)
-        return answer(0);
+        return answer(run, 0);
     if (read == 1) {
         run.prog->start(run.walk.x, run.walk.y);
-        return answer(0);
+        return answer(run, 0);
     }
     if (read == 2)
-        return answer(0); // the wait for the buttons to be up
+        return answer(run, 0); // the wait for the buttons to be up
     if (run.left > 0) {
         run.left--;
-        return answer(0);
+        return answer(run, 0);
     }
     if (run.pressreads > 0) // the shutdown: the press held, then the release
-        return answer(run.pressreads++ < 5 ? 1 : 0);
+        return answer(run, run.pressreads++ < 5 ? 1 : 0);
     // A button test: the frame before it is complete.
     const bool last = run.prog->done() >= run.goal;
     if (run.frame > 0) {
@@ -179,12 +179,12 @@ mousestate mouse(long read)
         }
     }
     if (last)
-        return answer(run.pressreads++ < 5 ? 1 : 0);
+        return answer(run, run.pressreads++ < 5 ? 1 : 0);
     const int n = 1 + run.walk.below(run.prog->links());
     run.walk.step(run.prog->linkx(n), run.prog->linky(n));
     run.frame++;
     run.left = run.prog->frame(run.walk.x, run.walk.y) - 1;
-    return answer(0);
+    return answer(run, 0);
 }
 
 // A link whose squared distance q to the moved link ahead was under 1
@@ -320,26 +320,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: soak fintrail|beadtrail [frames|steps [seed]]\n");
         return 2;
     }
+    runstate run;
     run.goal = argc > 2 ? std::atol(argv[2]) : 10000000;
     run.walk = {argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261222, 160, 100};
     if (run.walk.state == 0)
         run.walk.state = 1;
-    fintrailrun fin;
-    if (name == "beadtrail" && chdir(TRAILS_PICTURES) != 0) {
-        std::perror(TRAILS_PICTURES);
+    // The program reads its pictures from its own folder.
+    const programtype *entry = findprogram(name.c_str());
+    const std::string folder = std::string(TRAILS_SOURCE) + "/" + name;
+    if (entry->pictures[0] && chdir(folder.c_str()) != 0) {
+        std::perror(folder.c_str());
         return 1;
     }
+    fintrailrun fin;
     beadtrailrun bead;
     run.prog = name == "fintrail" ? static_cast<program *>(&fin) : &bead;
 
     sim_boot();
-    sim_source(mouse);
+    sim_source(mouse, &run);
     const auto t0 = std::chrono::steady_clock::now();
-    int status = 0;
-    if (name == "fintrail")
-        fintrailmain();
-    else
-        status = beadtrailmain();
+    const int status = entry->main();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     if (status != 0 || run.prog->done() != run.goal || run.checks != run.frame)

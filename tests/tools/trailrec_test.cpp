@@ -5,15 +5,13 @@
 
 #include <unistd.h>
 
+#include "beadtrail.h"
 #include "fintrail.h"
 #include "record.h"
 #include "screen.h"
 #include "simpc.h"
 #include "toolstest.h"
 #include "vgapalette.h"
-#ifdef TOOLS_BEADTRAIL
-#include "beadtrail.h"
-#endif
 
 namespace {
 
@@ -103,7 +101,7 @@ long diffs(const rgbframe &a, const rgbframe &b)
 
 // A small program with the frame rhythm of beadtrail: one dot a frame at
 // the pointer, in colour 100, whose red the frame sets to its number / 4.
-void dots()
+int dots()
 {
     initscrn(0x13);
     initmouse();
@@ -119,20 +117,26 @@ void dots()
     initscrn(3);
     while (buttonpressed())
         ;
+    return 0;
 }
 
-void quits() {}
+int quits()
+{
+    return 0;
+}
 
-int threereads(const pathpoint &, const pathpoint &)
+int threereads(int16_t, int16_t, int16_t, int16_t)
 {
     return 3;
 }
 
+const char *const nopictures[] = {nullptr};
+
 // fintrail with every distinct picture it shows kept by the simulated PC.
-void watchedfintrail()
+int watchedfintrail()
 {
     sim_capture(true);
-    fintrailmain();
+    return fintrailmain();
 }
 
 std::vector<pathpoint> zigzag(int n)
@@ -145,7 +149,7 @@ std::vector<pathpoint> zigzag(int n)
 
 TEST_F(trailrec, framesfollowthepath)
 {
-    const trailprog dotprog = {"dots", dots, threereads};
+    const programtype dotprog = {"dots", dots, nopictures, threereads};
     const struct {
         long frames, skip;
         int scale;
@@ -202,7 +206,7 @@ void expectvideomemory(const movie &m, int scale)
 
 TEST_F(trailrec, fintrailframesarevideomemory)
 {
-    const trailprog watched = {"fintrail", watchedfintrail, findprog("fintrail")->framereads};
+    const programtype watched = {"fintrail", watchedfintrail, nopictures, fintrailreads};
     // Moves of every kind, which read the pointer different numbers of
     // times: across only, none, up only, across and up. Always away from
     // the chain, which starts down and to the right of the pointer, so that
@@ -245,16 +249,15 @@ TEST_F(trailrec, fintrailframesarevideomemory)
     }
 }
 
-#ifdef TOOLS_BEADTRAIL
-void watchedbeadtrail()
+int watchedbeadtrail()
 {
     sim_capture(true);
-    beadtrailmain();
+    return beadtrailmain();
 }
 
 TEST_F(trailrec, beadtrailframesarevideomemory)
 {
-    const trailprog watched = {"beadtrail", watchedbeadtrail, findprog("beadtrail")->framereads};
+    const programtype watched = {"beadtrail", watchedbeadtrail, nopictures, beadtrailreads};
     recording rec;
     rec.prog = &watched;
     ASSERT_TRUE(shapepath("circle", 20, &rec.path));
@@ -300,7 +303,6 @@ TEST_F(trailrec, beadtrailfindsitspictures)
     EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o c.gif"), 0);
     EXPECT_EQ(err, "beadtrail: warning: \"bead.pic\" lacks 15 of its 18 bytes; their pixels are colour 0\n");
 }
-#endif
 
 // A looping path starts its recording where the chain has settled: the
 // frame after the last leads back to the first (exactly for fintrail,
@@ -315,10 +317,8 @@ TEST_F(trailrec, shapesloopsmoothly)
     } cases[] = {
         {"fintrail", "circle", true},
         {"fintrail", "figure8", true},
-#ifdef TOOLS_BEADTRAIL
         {"beadtrail", "circle", false},
         {"beadtrail", "figure8", false},
-#endif
     };
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -328,7 +328,7 @@ TEST_F(trailrec, shapesloopsmoothly)
         long seam[2] = {};
         for (const bool settle : {false, true}) {
             recording rec;
-            rec.prog = findprog(c.prog);
+            rec.prog = findprogram(c.prog);
             ASSERT_TRUE(shapepath(c.shape, 64, &rec.path));
             rec.cyclic = true;
             rec.settle = settle;
@@ -352,7 +352,7 @@ TEST_F(trailrec, shapesloopsmoothly)
 
 TEST_F(trailrec, aclickendsearly)
 {
-    const trailprog dotprog = {"dots", dots, threereads};
+    const programtype dotprog = {"dots", dots, nopictures, threereads};
     recording rec;
     rec.prog = &dotprog;
     rec.path = zigzag(10);
@@ -375,7 +375,7 @@ TEST_F(trailrec, aclickendsearly)
 
 TEST_F(trailrec, aprogramthatquitsleavesnofile)
 {
-    const trailprog quitter = {"quits", quits, threereads};
+    const programtype quitter = {"quits", quits, nopictures, threereads};
     recording rec;
     rec.prog = &quitter;
     rec.path = zigzag(3);

@@ -1,8 +1,8 @@
 // webframes - the frames the simulated PC shows along a pointer path.
 //
 //   webframes PROGRAM X,Y ...
-// runs PROGRAM (fintrail or beadtrail, from the current directory, where
-// beadtrail finds its pictures) on the simulated PC. The pointer rests at
+// runs PROGRAM (any of the programs' table, from the current directory,
+// where it finds its pictures) on the simulated PC. The pointer rests at
 // the centre, where the mouse reset leaves it, then at each X,Y (driver
 // units, x 0..639, y 0..199) in turn, HOLD status reads each; then a click
 // ends the program. Standard output: the DAC as the program left it (256
@@ -13,22 +13,22 @@
 #include <cstring>
 #include <vector>
 
-#include "fintrail.h"
+#include "programs.h"
 #include "simpc.h"
-#ifdef WEBFRAMES_BEADTRAIL
-#include "beadtrail.h"
-#endif
 
 namespace {
 
 constexpr long HOLD = 300; // reads at each place: beadtrail settles in a few frames
 constexpr long PRESS = 50; // reads the ending click is held
 
-std::vector<mousestate> path;
-std::vector<std::vector<uint8_t>> frames;
+struct walktype {
+    std::vector<mousestate> path;
+    std::vector<std::vector<uint8_t>> frames; // video memory when the pointer moved on
+};
 
-mousestate pointer(long read)
+mousestate pointer(void *ctx, long read)
 {
+    const std::vector<mousestate> &path = static_cast<walktype *>(ctx)->path;
     const std::size_t at = static_cast<std::size_t>(read / HOLD);
     if (at < path.size())
         return path[at];
@@ -36,35 +36,12 @@ mousestate pointer(long read)
     return {static_cast<uint16_t>(pressed ? 1 : 0), path.back().x, path.back().y};
 }
 
-void snapshot(long read)
+void snapshot(void *ctx, long read)
 {
-    if ((read + 1) % HOLD == 0 && static_cast<std::size_t>(read / HOLD) < path.size())
-        frames.emplace_back(vga_memory(), vga_memory() + 64000);
+    walktype &w = *static_cast<walktype *>(ctx);
+    if ((read + 1) % HOLD == 0 && static_cast<std::size_t>(read / HOLD) < w.path.size())
+        w.frames.emplace_back(vga_memory(), vga_memory() + 64000);
 }
-
-void runfintrail()
-{
-    fintrailmain();
-}
-
-#ifdef WEBFRAMES_BEADTRAIL
-void runbeadtrail()
-{
-    beadtrailmain();
-}
-#endif
-
-struct program {
-    const char *name;
-    void (*run)();
-};
-
-const program programs[] = {
-    {"fintrail", runfintrail},
-#ifdef WEBFRAMES_BEADTRAIL
-    {"beadtrail", runbeadtrail},
-#endif
-};
 
 bool parsepoint(const char *text, mousestate *p)
 {
@@ -80,14 +57,13 @@ bool parsepoint(const char *text, mousestate *p)
 
 int main(int argc, char **argv)
 {
-    const program *prog = nullptr;
-    for (const program &p : programs)
-        if (argc > 1 && std::strcmp(argv[1], p.name) == 0)
-            prog = &p;
+    const programtype *prog = argc > 1 ? findprogram(argv[1]) : nullptr;
     if (!prog) {
-        std::fprintf(stderr, "usage: webframes fintrail|beadtrail X,Y ...\n");
+        std::fprintf(stderr, "usage: webframes %s X,Y ...\n", programnames().c_str());
         return 2;
     }
+    walktype w;
+    std::vector<mousestate> &path = w.path;
     path.push_back({0, 320, 100});
     for (int i = 2; i < argc; i++) {
         mousestate p;
@@ -98,16 +74,16 @@ int main(int argc, char **argv)
         path.push_back(p);
     }
     sim_boot();
-    sim_source(pointer);
-    sim_onread(snapshot);
-    prog->run();
-    if (frames.size() != path.size()) {
-        std::fprintf(stderr, "webframes: %s ended after %zu of %zu places\n", prog->name, frames.size(), path.size());
+    sim_source(pointer, &w);
+    sim_onread(snapshot, &w);
+    prog->main();
+    if (w.frames.size() != path.size()) {
+        std::fprintf(stderr, "webframes: %s ended after %zu of %zu places\n", prog->name, w.frames.size(), path.size());
         return 1;
     }
     for (int i = 0; i < 256; i++)
         std::fwrite(sim_dac(static_cast<uint8_t>(i)), 1, 3, stdout);
-    for (const std::vector<uint8_t> &f : frames)
+    for (const std::vector<uint8_t> &f : w.frames)
         std::fwrite(f.data(), 1, f.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
