@@ -55,20 +55,23 @@ void boxline(const float *src, int n, std::size_t step, float *dst, int m, std::
 }
 
 // img resampled to w x h by area averages of colour weighted by opacity;
-// straight RGBA floats out.
+// straight RGBA floats out. Rows are narrowed one at a time, so a large
+// image costs little more than its own bytes.
 std::vector<float> resample(const imagetype &img, int w, int h)
 {
     const int w0 = img.width, h0 = img.height;
-    std::vector<float> src(img.rgba.size());
-    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
-        const float a = img.rgba[i + 3] / 255.0f;
-        for (int c = 0; c < 3; c++)
-            src[i + c] = img.rgba[i + c] * a;
-        src[i + 3] = img.rgba[i + 3];
-    }
+    std::vector<float> row(static_cast<std::size_t>(w0) * 4);
     std::vector<float> across(static_cast<std::size_t>(w) * h0 * 4);
-    for (int y = 0; y < h0; y++)
-        boxline(&src[static_cast<std::size_t>(y) * w0 * 4], w0, 4, &across[static_cast<std::size_t>(y) * w * 4], w, 4);
+    for (int y = 0; y < h0; y++) {
+        const uint8_t *src = &img.rgba[static_cast<std::size_t>(y) * w0 * 4];
+        for (std::size_t i = 0; i < row.size(); i += 4) {
+            const float a = src[i + 3] / 255.0f;
+            for (int c = 0; c < 3; c++)
+                row[i + c] = src[i + c] * a;
+            row[i + 3] = src[i + 3];
+        }
+        boxline(row.data(), w0, 4, &across[static_cast<std::size_t>(y) * w * 4], w, 4);
+    }
     std::vector<float> out(static_cast<std::size_t>(w) * h * 4);
     for (int x = 0; x < w; x++)
         boxline(&across[static_cast<std::size_t>(x) * 4], h0, static_cast<std::size_t>(w) * 4,

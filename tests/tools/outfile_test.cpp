@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <png.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <thread>
@@ -170,9 +171,25 @@ TEST_F(output, outofmemoryisoneline)
 {
     if (TOOLS_SANITIZED)
         GTEST_SKIP() << "the sanitizers' shadow memory does not fit a small address space";
-    EXPECT_EQ(tool("ulimit -v 10000; " TRAILREC " fintrail --frames 5 --scale 8 -o o.gif"), 1);
-    EXPECT_EQ(err, "trailrec: out of memory\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
+    png_image big{};
+    big.version = PNG_IMAGE_VERSION;
+    big.width = big.height = 4000;
+    big.format = PNG_FORMAT_GRAY;
+    const std::vector<uint8_t> grey(4000 * 4000, 128);
+    ASSERT_TRUE(png_image_write_to_file(&big, file("big.png").c_str(), 0, grey.data(), 0, nullptr));
+    const struct {
+        const char *cmd;
+        const char *says;
+    } cases[] = {
+        {"ulimit -v 10000; " TRAILREC " fintrail --frames 5 --scale 8 -o o.gif", "trailrec: out of memory\n"},
+        {"ulimit -v 30000; " PICTOOL " topic --fit big.png o.pic", "pictool: out of memory\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(tool(c.cmd), 1) << c.cmd;
+        EXPECT_EQ(err, c.says);
+        EXPECT_EQ(tool(others), 0);
+        EXPECT_EQ(out, "1\n") << "only big.png";
+    }
 }
 
 } // namespace
