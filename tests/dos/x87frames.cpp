@@ -26,7 +26,7 @@ int mode, left;
 uint64_t digest = 14695981039346656037ull;
 long pictures;
 
-mousestate walk(long read)
+mousestate walk(void *, long read)
 {
     if (read >= reads)
         return {static_cast<uint16_t>(read < reads + 50), px, py};
@@ -52,7 +52,7 @@ mousestate walk(long read)
     return {0, px, py};
 }
 
-void look(long read)
+void look(void *, long read)
 {
     if (read % 7 != 0)
         return;
@@ -76,8 +76,8 @@ int main(int argc, char **argv)
     reads = std::atol(argv[2]);
     rng.seed(static_cast<uint32_t>(std::atol(argv[3])));
     sim_boot();
-    sim_source(walk);
-    sim_onread(look);
+    sim_source(walk, nullptr);
+    sim_onread(look, nullptr);
     if (argv[1][0] == 'b')
         beadtrailmain();
     else
