@@ -14,8 +14,7 @@ import { execFileSync } from "node:child_process";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { serve } from "../server.mjs";
+import { launch } from "./chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
@@ -31,21 +30,6 @@ const walk = [
     [0, 199], [0, 0], [160, 0], [160, 120], [90, 120], [90, 121], [250, 121],
     [250, 30], [100, 30],
 ];
-
-function findbrowser() {
-    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-        for (const name of ["chromium", "chromium-browser"]) {
-            const file = path.join(dir, name);
-            try {
-                accessSync(file, constants.X_OK);
-                return file;
-            } catch {
-                // not here
-            }
-        }
-    }
-    throw new Error("no chromium on PATH (Debian: apt-get install chromium)");
-}
 
 function widen(v) {
     return (v << 2) | (v >> 4);
@@ -88,14 +72,8 @@ function samepicture(got, want, what) {
 let browser, server, url;
 
 before(async () => {
-    accessSync(path.join(site, "index.html"));
     accessSync(webframes, constants.X_OK);
-    ({ server, url } = await serve(site, 0));
-    const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync"];
-    if (process.getuid && process.getuid() == 0)
-        args.push("--no-sandbox");
-    browser = await chromium.launch({ executablePath: findbrowser(), args, timeout: 30000 });
+    ({ browser, server, url } = await launch(site));
 });
 
 after(async () => {
