@@ -3,7 +3,8 @@
 // Video memory is shown on Module.canvas through the DAC palette, sharp:
 // the canvas holds the picture enlarged by a whole factor with nearest
 // sampling, at least as large as the 4:3 box the page gives it, and the
-// browser fits it to the box with linear filtering. Other modes than 13h
+// browser fits it to the box with linear filtering; of a new picture only
+// the rectangle that changed is drawn again. Other modes than 13h
 // leave the picture to the page (Module.onmode). The pointer is the mouse,
 // reported as a mode-13h driver does: x even in 0..639, y in 0..199, from
 // the picture pixel under the pointer's pixel centre, clamped to the
@@ -17,18 +18,22 @@
 // canvas is the 4:3 box itself, with no bars to map around.
 //
 // The programs poll in endless loops, and the page runs only while they
-// wait, so now and then a status read waits for the next animation frame
-// (the build's -sASYNCIFY turns that into a return to the browser): when
-// there is nothing new to show (the program idles), or when the program
-// has run for a quarter of a display frame. Only there is the picture
-// presented and the pointer taken over from the page: a run between two
-// waits sees one steady pointer. The clock is read only every so many
-// status reads.
+// wait, so now and then a status read waits (the build's -sASYNCIFY turns
+// that into a return to the browser). A run, from one wait to the next,
+// sees one steady pointer and ends as soon as the picture stops changing:
+// video memory unchanged over CHECKREADS status reads (several frames of
+// either program); then, if the picture is new, it is presented, and the
+// next run starts at the next animation frame. A run whose picture never
+// settles ends after a quarter of a display frame. A run that showed
+// nothing new waits for input instead (a pointer change, a button, a key)
+// and otherwise for IDLEWAIT, so a still page costs almost nothing. Only
+// at a wait is the pointer taken over from the page.
 //
-// The page sees Module.pc: repaints (pictures presented), mode, mouse (the
-// pointer as the page keeps it; moves counts its changes) and ran, the last
-// finished run: the pointer state it saw, the moves counted by then, and
-// idle, true when it ended with nothing new to show.
+// The page sees Module.pc: repaints (pictures presented), runs (returns
+// from the browser), mode, mouse (the pointer as the page keeps it; moves
+// counts its changes) and ran, the last finished run: the pointer state it
+// saw, the moves counted by then, and idle, true when it ended with
+// nothing new to show.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -42,26 +47,26 @@
 namespace {
 
 constexpr int PIXELS = 320 * 200;
-// A run lasts at least this many status reads: enough for a program to act
-// on a pointer state (fintrail's step reads it up to five times).
-constexpr long FIRSTCHECK = 16;
+// Status reads between two looks at video memory: several whole frames of
+// either program (fintrail's step reads the pointer up to five times,
+// beadtrail's frame three times).
+constexpr long CHECKREADS = 16;
 constexpr double MAXBUDGET = 4.0; // ms of running between two pictures
+constexpr int IDLEWAIT = 500;     // ms a still page waits for input
 
 uint8_t *const videomem = vga_memory();
 uint8_t shown[PIXELS]; // video memory as last presented
+uint8_t seen[PIXELS];  // video memory at the last look
 uint32_t rgba[PIXELS]; // the picture handed to the page
 uint32_t colours[256]; // the DAC as canvas pixels
 bool started = false;
-bool stale = true;  // mode or palette changed since the last picture
-bool dirty = false; // video memory differs from the last picture
+bool stale = true; // mode or palette changed since the last picture
 
 mousestate state = {0, 320, 100};
 uint16_t held = 0;
 latchtype latch = {}; // as in the window: the same rule for the same hands
 
-long sincewait = 0;
-long nextcheck = FIRSTCHECK;
-long checkevery = FIRSTCHECK;
+long sincecheck = 0;
 double resumed = 0;
 double lastcheck = 0;
 double budget = MAXBUDGET;
@@ -69,6 +74,7 @@ double budget = MAXBUDGET;
 EM_JS(void, webstart, (), {
     var pc = Module.pc = {
         repaints : 0,
+        runs : 0,
         mode : 3,
         mouse : {x : 320, y : 100, held : 0, pressed : 0, moves : 0},
         ran : {x : 320, y : 100, buttons : 0, moves : 0, idle : false},
@@ -77,8 +83,9 @@ EM_JS(void, webstart, (), {
     };
     pc.screen.width = 320;
     pc.screen.height = 200;
-    pc.image = pc.screen.getContext("2d").createImageData(320, 200);
-    pc.draw = function()
+    // Draws the picture's rectangle x, y, w, h (all of it when left out,
+    // or when the canvas changes size) onto the page's canvas.
+    pc.draw = function(x, y, w, h)
     {
         var c = Module.canvas;
         if (!c || pc.mode != 19)
@@ -90,10 +97,16 @@ EM_JS(void, webstart, (), {
         if (c.width != 320 * k || c.height != 200 * k) {
             c.width = 320 * k;
             c.height = 200 * k;
+            x = null;
+        }
+        if (x == null) {
+            x = y = 0;
+            w = 320;
+            h = 200;
         }
         var g = c.getContext("2d");
         g.imageSmoothingEnabled = false;
-        g.drawImage(pc.screen, 0, 0, c.width, c.height);
+        g.drawImage(pc.screen, x, y, w, h, x * k, y * k, w * k, h * k);
     };
     function clamp(v, lo, hi)
     {
@@ -129,26 +142,40 @@ EM_JS(void, webstart, (), {
     {
         return pc.mode == 19;
     }
+    function wake()
+    {
+        if (pc.wake)
+            pc.wake();
+    }
     window.addEventListener(
         "pointermove", function(e) {
             place(e);
             buttons(e);
+            wake();
         });
     window.addEventListener(
         "pointerdown", function(e) {
             place(e);
             buttons(e);
+            wake();
             if (graphics()) {
                 if (e.target.setPointerCapture)
                     e.target.setPointerCapture(e.pointerId);
                 e.preventDefault();
             }
         });
-    window.addEventListener("pointerup", buttons);
     window.addEventListener(
-        "pointercancel", function() { pc.mouse.held = 0; });
-    window.addEventListener(
-        "blur", function() { pc.mouse.held = 0; });
+        "pointerup", function(e) {
+            buttons(e);
+            wake();
+        });
+    function release()
+    {
+        pc.mouse.held = 0;
+        wake();
+    }
+    window.addEventListener("pointercancel", release);
+    window.addEventListener("blur", release);
     window.addEventListener(
         "contextmenu", function(e) {
             if (graphics())
@@ -156,10 +183,13 @@ EM_JS(void, webstart, (), {
         });
     window.addEventListener(
         "keydown", function(e) {
-            if (graphics() && e.key == "Escape")
+            if (graphics() && e.key == "Escape") {
                 pc.mouse.pressed |= 1;
+                wake();
+            }
         });
-    window.addEventListener("resize", pc.draw);
+    window.addEventListener(
+        "resize", function() { pc.draw(); });
 });
 
 EM_JS(void, webmode, (int m), {
@@ -174,21 +204,35 @@ EM_JS(void, webreset, (), {
     m.y = 100;
 });
 
-EM_JS(void, webshow, (const uint32_t *picture), {
-    var pc = Module.pc;
-    pc.image.data.set(HEAPU8.subarray(picture, picture + 256000));
-    pc.screen.getContext("2d").putImageData(pc.image, 0, 0);
-    pc.draw();
+// Shows the rectangle x, y, w, h of the picture (320x200 canvas pixels).
+EM_JS(void, webshow, (const uint32_t *picture, int x, int y, int w, int h), {
+    var pc = Module.pc, image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, 256000), 320, 200);
+    pc.screen.getContext("2d").putImageData(image, 0, 0, x, y, w, h);
+    pc.draw(x, y, w, h);
     pc.repaints++;
 });
 
-// Records the finished run, waits for the next animation frame and hands
-// over the pointer: x | y << 10 | held << 18 | pressed << 21.
-EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle), {
-    var pc = Module.pc;
+// Records the finished run, waits for the next animation frame (after a
+// run with nothing new to show: for input, at most IDLEWAIT ms, and then
+// the next frame) and hands over the pointer:
+// x | y << 10 | held << 18 | pressed << 21.
+EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle, int idlewait), {
+    var pc = Module.pc, m = pc.mouse;
     pc.ran = {x : x, y : y, buttons : buttons, moves : pc.taken, idle : !!idle};
+    if (idle && m.moves == pc.taken && !m.pressed && m.held == (buttons & 7)) {
+        await new Promise(function(resolve) {
+            var timer = setTimeout(resolve, idlewait);
+            pc.wake = function()
+            {
+                clearTimeout(timer);
+                resolve();
+            };
+        });
+        pc.wake = null;
+    }
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
-    var m = pc.mouse, pressed = m.pressed;
+    pc.runs++;
+    var pressed = m.pressed;
     m.pressed = 0;
     pc.taken = m.moves;
     return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21);
@@ -213,13 +257,49 @@ void start()
     resumed = lastcheck = emscripten_get_now();
 }
 
-void present()
+// The smallest rectangle holding every byte where video memory differs
+// from the picture last presented; false when there is none.
+bool changedbox(boxtype *b)
 {
-    for (int i = 0; i < PIXELS; i++)
-        rgba[i] = colours[videomem[i]];
+    int top = 0, bottom = 199;
+    while (top < 200 && std::memcmp(videomem + top * 320, shown + top * 320, 320) == 0)
+        top++;
+    if (top == 200)
+        return false;
+    while (std::memcmp(videomem + bottom * 320, shown + bottom * 320, 320) == 0)
+        bottom--;
+    int left = 319, right = 0;
+    for (int r = top; r <= bottom; r++) {
+        const uint8_t *now = videomem + r * 320, *was = shown + r * 320;
+        for (int c = 0; c < left; c++)
+            if (now[c] != was[c]) {
+                left = c;
+                break;
+            }
+        for (int c = 319; c > right; c--)
+            if (now[c] != was[c]) {
+                right = c;
+                break;
+            }
+    }
+    *b = {left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+// Presents what changed since the last picture (all of it after a change
+// of mode or palette); false when nothing did.
+bool present()
+{
+    boxtype b = {0, 0, 320, 200};
+    if (!stale && !changedbox(&b))
+        return false;
+    for (int r = b.y; r < b.y + b.h; r++)
+        for (int c = b.x; c < b.x + b.w; c++)
+            rgba[r * 320 + c] = colours[videomem[r * 320 + c]];
     std::memcpy(shown, videomem, sizeof shown);
-    webshow(rgba);
+    webshow(rgba, b.x, b.y, b.w, b.h);
     stale = false;
+    return true;
 }
 
 void take(int got, double now)
@@ -232,39 +312,30 @@ void take(int got, double now)
         latchpress(&latch, pressed, microseconds(now));
 }
 
+// Ends a run: presents the picture if it is new, waits, and starts the
+// next run with the pointer as the page has it then.
 void wait()
 {
-    if (dirty)
-        present();
-    const int got = webwait(state.x, state.y, state.buttons, !dirty);
+    const bool changed = machine.mode == GRAPHICSMODE && present();
+    const int got = webwait(state.x, state.y, state.buttons, !changed, IDLEWAIT);
     const double now = emscripten_get_now();
     // Between two resumes lies one display frame (or more when frames were
-    // missed); run for a quarter of it.
+    // missed, or the page idled); run for a quarter of one.
     budget = std::clamp((now - resumed) / 4, 1.0, MAXBUDGET);
     resumed = lastcheck = now;
     take(got, now);
-    sincewait = 0;
-    nextcheck = FIRSTCHECK;
-    dirty = false;
 }
 
+// A look at video memory every CHECKREADS reads: the run ends when it
+// stayed as it was since the last look, or when its time is up.
 void check()
 {
-    const double now = emscripten_get_now();
-    const double gap = now - lastcheck;
-    lastcheck = now;
-    if (!dirty)
-        dirty = machine.mode == GRAPHICSMODE && (stale || std::memcmp(videomem, shown, sizeof shown) != 0);
-    if (!dirty || now - resumed >= budget) {
+    lastcheck = emscripten_get_now();
+    const bool steady = std::memcmp(videomem, seen, PIXELS) == 0;
+    if (!steady)
+        std::memcpy(seen, videomem, PIXELS);
+    if (steady || lastcheck - resumed >= budget)
         wait();
-        return;
-    }
-    // Read the clock about every 0.1 to 0.5 ms of running.
-    if (gap < 0.1 && checkevery < (1L << 16))
-        checkevery *= 2;
-    else if (gap > 0.5 && checkevery > FIRSTCHECK)
-        checkevery /= 2;
-    nextcheck = sincewait + checkevery;
 }
 
 void loadpalette()
@@ -307,8 +378,10 @@ void mouse_reset()
 mousestate mouse_status()
 {
     start();
-    if (++sincewait >= nextcheck)
+    if (++sincecheck >= CHECKREADS) {
+        sincecheck = 0;
         check();
+    }
     // The clock as last read: a latched press outlasts a run either way.
     state.buttons = held | latchread(&latch, microseconds(lastcheck));
     return state;

@@ -202,6 +202,18 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
     }
 });
 
+test("a still page runs the program only now and then, not at every display frame", { timeout: TEST }, async () => {
+    for (const prog of ["fintrail", "beadtrail"]) {
+        const { context, page } = await open(prog);
+        const before = await page.evaluate(() => Module.pc.runs);
+        await page.waitForTimeout(2000);
+        const runs = (await page.evaluate(() => Module.pc.runs)) - before;
+        assert.ok(runs <= 6, `${prog}: ${runs} runs in 2 s with nothing to show`);
+        await pointat(page, 80, 50, 1);
+        await context.close();
+    }
+});
+
 test("a click ends the program; the page says so and starts it again", { timeout: TEST }, async () => {
     for (const prog of ["fintrail", "beadtrail"]) {
         const { context, page, problems } = await open(prog);
