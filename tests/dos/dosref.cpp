@@ -2,9 +2,9 @@
 // pointer left at the driver's reset position (320, 100): the reference
 // for the same program on DOS.
 //
-//   dosref fintrail|beadtrail OUT
-// runs the program (beadtrail from the current directory, which holds its
-// pictures) for a while with the pointer still, then clicks, and writes to
+//   dosref NAME OUT
+// runs the program of that name (from the current directory, which holds
+// its pictures) for a while with the pointer still, then clicks, and writes to
 // OUT the 64000 bytes of the last picture shown in mode 13h followed by the
 // 256 DAC entries (three 6-bit components each). Exit status 1 when the
 // picture kept changing.
@@ -12,25 +12,21 @@
 #include <cstring>
 #include <vector>
 
-#include "beadtrail.h"
-#include "fintrail.h"
+#include "programs.h"
 #include "simpc.h"
 
 int main(int argc, char **argv)
 {
-    const bool bead = argc == 3 && std::strcmp(argv[1], "beadtrail") == 0;
-    if (argc != 3 || (!bead && std::strcmp(argv[1], "fintrail") != 0)) {
-        std::fprintf(stderr, "usage: dosref fintrail|beadtrail OUT\n");
+    const programtype *prog = argc == 3 ? findprogram(argv[1]) : nullptr;
+    if (!prog) {
+        std::fprintf(stderr, "usage: dosref %s OUT\n", programnames().c_str());
         return 2;
     }
     const mousestep steps[] = {{320, 100, 0, 400}, {320, 100, 1, 5}, {320, 100, 0, 1}};
     sim_boot();
     sim_script(steps, 3);
     sim_capture(true);
-    if (bead)
-        beadtrailmain();
-    else
-        fintrailmain();
+    prog->main();
     // Pictures are captured when they change; the mode 3 screen may come
     // last. A settled picture stops changing within a few frames.
     const auto &frames = sim_frames();
