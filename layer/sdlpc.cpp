@@ -13,20 +13,23 @@
 //             no larger than a box filling the display needs), and drawn
 //             into the box with linear filtering: cell edges stay sharp at
 //             any size, each at most one pixel soft;
-// or, where rendering is in software (a renderer that rasterises on the
-// processor, or an address-space limit, under which such drivers crash
-// instead of failing), the same two stages folded into one pass on the
-// processor (cpuscale.h), written straight into
+// or, where rendering is in software (an X server without DRI, a renderer
+// that rasterises on the processor, or an address-space limit, under which
+// GL drivers crash instead of failing), the same two stages folded into
+// one pass on the processor (cpuscale.h), written straight into
 //   surf      the window's own pixels, of which only the rows showing
 //             changed picture rows are redrawn and sent to the display.
 // A renderer chosen with SDL_RENDER_DRIVER is used as it is. Failing to
-// get a window or either way of drawing into it ends the program with
+// get a window or any way of drawing into it ends the program with
 // "<program>: cannot open a window: <reason>" and status 1.
-// Everything happens inside the calls the programs make: a
-// status read pumps window events (once a millisecond, or whenever the
-// program has seen all input), presents the picture when video memory
-// changed and the next refresh slot has come, and sleeps until the next
-// input event or refresh slot when the program has nothing new to see.
+//
+// Everything happens inside the calls the programs make: a status read
+// pumps window events (once a millisecond, or whenever the program has
+// seen all input), presents the picture when video memory changed and a
+// present is due (presentnext: at once after a pause, else about one a
+// refresh), and sleeps until the next input event or due present when
+// the program has nothing new to see; with nothing to show it sleeps
+// until input or a signal comes.
 // No thread of ours touches video memory.
 //
 // Esc, closing the window, SIGINT and SIGTERM read as a held left button
@@ -295,13 +298,33 @@ void closewindow()
 // The X connection's socket, where the window is on X11: waiting on it
 // ourselves spares the wake-up messages SDL's own wait sends to a window,
 // which fail when the window is being closed.
-int displayfd(SDL_Window *win)
+Display *xdisplay(SDL_Window *win)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
-    return -1;
+    return SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+}
+
+int displayfd(SDL_Window *win)
+{
+    Display *d = xdisplay(win);
+    return d ? ConnectionNumber(d) : -1;
+}
+
+// Whether GL could draw on a graphics processor. An X server without DRI2
+// and DRI3 (a virtual or remote display) leaves GL to draw in software;
+// asking it is far cheaper than starting GL. Xlib is the one SDL loaded.
+bool gpupossible(SDL_Window *win)
+{
+    Display *d = xdisplay(win);
+    void *xlib = d ? SDL_LoadObject("libX11.so.6") : nullptr;
+    using queryfn = int (*)(Display *, const char *, int *, int *, int *);
+    const auto query = xlib ? reinterpret_cast<queryfn>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
+    int op, ev, er;
+    const bool possible = !query || query(d, "DRI3", &op, &ev, &er) || query(d, "DRI2", &op, &ev, &er);
+    if (xlib)
+        SDL_UnloadObject(xlib);
+    return possible;
 }
 
 // Whether a renderer draws on the processor: SDL's own, or a GL driver
@@ -325,12 +348,12 @@ bool softwarerenderer(SDL_Renderer *ren)
     return false;
 }
 
-// A renderer with its streaming texture; unless `any`, only one that
-// draws on a graphics processor.
-bool openrenderer(bool any)
+// A renderer (of SDL_CreateRenderer's flags) with its streaming texture;
+// unless `any`, only one that draws on a graphics processor.
+bool openrenderer(bool any, Uint32 flags)
 {
     windowtype &w = pc.w;
-    w.ren = SDL_CreateRenderer(w.win, -1, 0);
+    w.ren = SDL_CreateRenderer(w.win, -1, flags);
     if (w.ren)
         w.pic = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH);
     if (w.pic && SDL_SetTextureScaleMode(w.pic, SDL_ScaleModeNearest) == 0 && (any || !softwarerenderer(w.ren)))
@@ -356,13 +379,16 @@ bool addresslimited()
 }
 
 // A way to draw into the window: a renderer on a graphics processor, else
-// the window's pixels, else a renderer that draws in software.
+// the window's pixels, else any renderer (which a window of an unusual
+// pixel format may still take), under a limit SDL's software one.
 bool openpicture()
 {
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER))
-        return openrenderer(true);
-    const bool gl = !addresslimited();
-    return (gl && openrenderer(false)) || opensurface() || (gl && openrenderer(true));
+        return openrenderer(true, 0);
+    const bool limited = addresslimited();
+    if (!limited && gpupossible(pc.w.win) && openrenderer(false, 0))
+        return true;
+    return opensurface() || openrenderer(true, limited ? SDL_RENDERER_SOFTWARE : 0);
 }
 
 bool isfullscreen()

@@ -13,6 +13,7 @@ import argparse
 import math
 import os
 import re
+import resource
 import shutil
 import signal
 import struct
@@ -693,15 +694,57 @@ def case_options(a):
                   "%s %s: status %d, stdout %r, stderr %r" % (prog, " ".join(args), r.returncode, r.stdout, r.stderr))
 
 
+def case_memlimit(xs, a):
+    """Under address-space limits (ulimit -v) each program runs, or ends
+    with its one line and status 1, with the dummy driver and in Xvfb:
+    never a signal. Below about 23 MB the loader itself refuses."""
+    if a.sanitized:
+        print("address-space limits cannot hold a sanitized build")
+        return SKIP
+    limits = [24000, 26000, 28000, 32000, 60000, 200000, 1000000]
+    dummy = {k: v for k, v in xs.env.items() if k != "DISPLAY"}
+    dummy["SDL_VIDEODRIVER"] = "dummy"
+    table, refused = [], set()
+    for prog in filter(None, (a.fintrail, a.beadtrail)):
+        name = os.path.basename(prog)
+        for where, env in (("dummy", dummy), ("Xvfb", xs.env)):
+            for kb in limits:
+                p = subprocess.Popen([prog], cwd=os.path.dirname(prog), env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True,
+                                     preexec_fn=lambda kb=kb: resource.setrlimit(resource.RLIMIT_AS,
+                                                                                 (kb * 1024, kb * 1024)))
+                time.sleep(1)
+                if p.poll() is None:
+                    p.send_signal(signal.SIGTERM)
+                out, err = p.communicate(timeout=10)
+                what = "%s, %s, ulimit -v %d" % (name, where, kb)
+                if p.returncode == 0:
+                    check(not out and not err, "%s: ran, but printed %r %r" % (what, out, err))
+                    table.append((what, "runs"))
+                elif p.returncode == 127 and "error while loading shared libraries" in err:
+                    table.append((what, "the loader refuses"))
+                else:
+                    check(p.returncode == 1 and not out
+                          and re.fullmatch(r"%s: cannot open a window: [^\n]+\n" % name, err),
+                          "%s: status %d, stdout %r, stderr %r" % (what, p.returncode, out, err))
+                    table.append((what, err.strip()))
+                    refused.add((name, where))
+            check(table[-1][1] == "runs", "%s, %s: does not run with 1 GB" % (name, where))
+    for what, outcome in table:
+        print("%-40s %s" % (what, outcome))
+    check(refused, "no limit made a program refuse: the table tests nothing")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",
-                                    "xerrors", "nodisplay", "options"])
+                                    "xerrors", "nodisplay", "options", "memlimit"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
     p.add_argument("--modecycle", required=True)
     p.add_argument("--beadtrail")
+    p.add_argument("--sanitized", action="store_true")
     a = p.parse_args()
     try:
         if a.case in ("nodisplay", "options"):
