@@ -51,9 +51,14 @@ int badargs(const std::string &msg)
     return 2;
 }
 
+const char *named(const char *out)
+{
+    return std::strcmp(out, "-") ? out : "standard output";
+}
+
 void wrote(const char *out, const picfiletype &pic)
 {
-    std::fprintf(stderr, "pictool: wrote %s: %dx%d, %d colours\n", out, pic.width, pic.height, colourcount(pic));
+    std::fprintf(stderr, "pictool: wrote %s: %dx%d, %d colours\n", named(out), pic.width, pic.height, colourcount(pic));
 }
 
 // What the programs make of a picture, in one line; false when they
@@ -174,7 +179,7 @@ int palette(const char *png, const char *gpl)
     wrote(png, swatch);
     if (!writetext(gpl, gpltext(), &err))
         return fail(err);
-    std::fprintf(stderr, "pictool: wrote %s: 256 colours\n", gpl);
+    std::fprintf(stderr, "pictool: wrote %s: 256 colours\n", named(gpl));
     return 0;
 }
 

@@ -264,6 +264,10 @@ TEST_F(pictool, scanandinfo)
     EXPECT_EQ(tool(PICTOOL " topng short.pic out.png"), 0);
     EXPECT_EQ(err, "pictool: short.pic: 2 of 4 pixels missing, taken as colour 0\n"
                    "pictool: wrote out.png: 2x2, 3 colours\n");
+    EXPECT_EQ(tool("(" PICTOOL " topng short.pic - >piped.png)"), 0);
+    EXPECT_EQ(err, "pictool: short.pic: 2 of 4 pixels missing, taken as colour 0\n"
+                   "pictool: wrote standard output: 2x2, 3 colours\n");
+    EXPECT_EQ(slurp("piped.png"), slurp("out.png"));
     spill("empty.pic", {0, 7});
     EXPECT_EQ(tool(PICTOOL " topng empty.pic none.png"), 1);
     EXPECT_FALSE(exists("none.png"));
