@@ -14,7 +14,7 @@ int16_t clampto(int16_t v, int16_t hi)
 }
 
 // Corners in order and on the screen.
-void onscreen(int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
+inline void onscreen(int16_t *x1, int16_t *y1, int16_t *x2, int16_t *y2)
 {
     if (*x1 > *x2)
         std::swap(*x1, *x2);

@@ -62,6 +62,14 @@ void quickframe(frametype *fr, segmenttype *segment, int16_t headx, int16_t head
     const int16_t xoffset = segpic[0] >> 1, yoffset = segpic[1] >> 1;
     const bool reuse = fr->hasdrawn && fr->w == segpic[0] && fr->h == segpic[1];
     const uint8_t *const tiled = tiledscreen(fr, backg);
+    // The links' images are looked up before the erase pass, so that their
+    // memory arrives while it runs.
+    const bool cached = turnprepare(&fr->cache, segpic, xoffset, yoffset);
+    turnkeytype keys[numsegments];
+    for (int16_t n = 1; cached && n < numsegments; n++)
+        keys[n] = turnkey(&fr->cache, segment[n].ang, 1.0f);
+    for (int16_t n = 1; cached && n < numsegments; n++)
+        turnfind(&fr->cache, &keys[n], WRITEKEYED);
     for (int16_t n = 1; n < numsegments; n++) {
         const segmenttype &s = segment[n];
         const int16_t x = trunc16(s.oldx), y = trunc16(s.oldy);
@@ -73,7 +81,6 @@ void quickframe(frametype *fr, segmenttype *segment, int16_t headx, int16_t head
         else
             erase(r.x1, r.y1, r.x2, r.y2, 0, 0, backg);
     }
-    const bool cached = turnprepare(&fr->cache, segpic, xoffset, yoffset);
     for (int16_t n = numsegments - 1; n >= 1; n--) {
         const segmenttype &s = segment[n];
         drawntype &d = fr->drawn[n];
@@ -81,7 +88,7 @@ void quickframe(frametype *fr, segmenttype *segment, int16_t headx, int16_t head
         d.y = trunc16(s.y);
         d.ang = s.ang;
         if (cached) {
-            const rotrecttype r = turnput(&fr->cache, d.x, d.y, s.ang, 1.0f, WRITEKEYED);
+            const rotrecttype r = turndraw(&fr->cache, d.x, d.y, keys[n], WRITEKEYED);
             d.x1 = fit16(r.minx), d.y1 = fit16(r.miny), d.x2 = fit16(r.maxx), d.y2 = fit16(r.maxy);
         } else {
             rotput(d.x, d.y, xoffset, yoffset, s.ang, 1.0f, segpic, WRITEKEYED);

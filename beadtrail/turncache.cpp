@@ -108,15 +108,15 @@ void freeimages(turncachetype *cache)
     cache->bytes = 0;
 }
 
-bool samekey(const turnimagetype &m, int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+bool samekey(const turnimagetype &m, const turnkeytype &k)
 {
-    return m.full && m.SINE == SINE && m.COSINE == COSINE && m.SINE2 == SINE2 && m.COSINE2 == COSINE2;
+    return m.full && m.SINE == k.SINE && m.COSINE == k.COSINE && m.SINE2 == k.SINE2 && m.COSINE2 == k.COSINE2;
 }
 
-uint32_t slotof(int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+uint32_t slotof(const turnkeytype &k)
 {
-    uint32_t h = static_cast<uint32_t>(SINE) * 0x9E3779B1u + static_cast<uint32_t>(COSINE) * 0x85EBCA77u +
-                 static_cast<uint32_t>(SINE2) * 0xC2B2AE3Du + static_cast<uint32_t>(COSINE2);
+    uint32_t h = static_cast<uint32_t>(k.SINE) * 0x9E3779B1u + static_cast<uint32_t>(k.COSINE) * 0x85EBCA77u +
+                 static_cast<uint32_t>(k.SINE2) * 0xC2B2AE3Du + static_cast<uint32_t>(k.COSINE2);
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 13;
@@ -183,13 +183,13 @@ bool makeimage(turncachetype *cache, turnimagetype *m)
 // The image for these factors, made if need be, or null. It is looked
 // for in TURNPROBES slots from the one its factors pick; a new one takes
 // the first free slot there, or else the slot its factors pick.
-turnimagetype *findimage(turncachetype *cache, int32_t SINE, int32_t COSINE, int32_t SINE2, int32_t COSINE2)
+turnimagetype *findimage(turncachetype *cache, const turnkeytype &k)
 {
-    const uint32_t first = slotof(SINE, COSINE, SINE2, COSINE2);
+    const uint32_t first = slotof(k);
     turnimagetype *m = nullptr;
     for (uint32_t i = 0; i < TURNPROBES; i++) {
         turnimagetype &slot = cache->images[(first + i) % TURNSLOTS];
-        if (samekey(slot, SINE, COSINE, SINE2, COSINE2))
+        if (samekey(slot, k))
             return &slot;
         if (!slot.full) {
             m = &slot;
@@ -199,8 +199,20 @@ turnimagetype *findimage(turncachetype *cache, int32_t SINE, int32_t COSINE, int
     if (!m)
         m = &cache->images[first];
     m->full = false;
-    m->SINE = SINE, m->COSINE = COSINE, m->SINE2 = SINE2, m->COSINE2 = COSINE2;
+    m->SINE = k.SINE, m->COSINE = k.COSINE, m->SINE2 = k.SINE2, m->COSINE2 = k.COSINE2;
     return makeimage(cache, m) ? m : nullptr;
+}
+
+// Asks for the memory at p, n bytes, to be brought into the cache ahead of
+// its use.
+void fetchahead(const void *p, long n)
+{
+#if defined(__GNUC__)
+    for (long i = 0; i < n; i += 64)
+        __builtin_prefetch(static_cast<const uint8_t *>(p) + i);
+#else
+    (void)p, (void)n;
+#endif
 }
 
 void drawimage(const turnimagetype &m, int64_t centerx, int64_t centery)
@@ -245,18 +257,39 @@ bool turnprepare(turncachetype *cache, const Picture *pic, int16_t xoffset, int1
     return true;
 }
 
-rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, float ang, float scale, WriteMode mode)
+turnkeytype turnkey(const turncachetype *cache, float ang, float scale)
 {
-    int32_t SINE, COSINE, SINE2, COSINE2;
-    rotfactors(ang, scale, &SINE, &COSINE, &SINE2, &COSINE2);
-    const turnimagetype *m =
-        mode == WRITEKEYED && cache->images ? findimage(cache, SINE, COSINE, SINE2, COSINE2) : nullptr;
-    if (!m) {
-        rotput(centerx, centery, cache->xoffset, cache->yoffset, ang, scale, cache->pic, mode);
-        return rotrect(centerx, centery, cache->xoffset, cache->yoffset, SINE, COSINE, cache->pic);
+    turnkeytype k{ang, scale, 0, 0, 0, 0, nullptr};
+    rotfactors(ang, scale, &k.SINE, &k.COSINE, &k.SINE2, &k.COSINE2);
+    if (cache->images)
+        fetchahead(cache->images + slotof(k), 2 * static_cast<long>(sizeof(turnimagetype)));
+    return k;
+}
+
+void turnfind(turncachetype *cache, turnkeytype *key, WriteMode mode)
+{
+    key->image = mode == WRITEKEYED && cache->images ? findimage(cache, *key) : nullptr;
+    if (key->image)
+        fetchahead(key->image->pixels, static_cast<long>(key->image->width) * key->image->height);
+}
+
+rotrecttype turndraw(turncachetype *cache, int16_t centerx, int16_t centery, const turnkeytype &key, WriteMode mode)
+{
+    // The image found may have been given up for another since.
+    const turnimagetype *m = key.image;
+    if (!m || !samekey(*m, key) || mode != WRITEKEYED) {
+        rotput(centerx, centery, cache->xoffset, cache->yoffset, key.ang, key.scale, cache->pic, mode);
+        return rotrect(centerx, centery, cache->xoffset, cache->yoffset, key.SINE, key.COSINE, cache->pic);
     }
     drawimage(*m, centerx, centery);
     return {m->minx + centerx, m->miny + centery, m->maxx + centerx, m->maxy + centery};
+}
+
+rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, float ang, float scale, WriteMode mode)
+{
+    turnkeytype key = turnkey(cache, ang, scale);
+    turnfind(cache, &key, mode);
+    return turndraw(cache, centerx, centery, key, mode);
 }
 
 void turnfree(turncachetype *cache)

@@ -24,6 +24,17 @@
 //                   larger than TURNAREA bytes and images the memory budget
 //                   (TURNBUDGET bytes) or the heap refuses are drawn by
 //                   rotput itself.
+// turnput in three steps, so that the memory a draw needs can be fetched
+// while other work goes on:
+//   turnkey(cache, ang, scale)   the turn factors, as a key; starts
+//                                fetching the slots its image is kept in
+//   turnfind(cache, &key, mode)  finds or makes the image for the key
+//                                (none for modes other than 4); starts
+//                                fetching its pixels
+//   turndraw(cache, centerx, centery, key, mode)
+//                                turnput with the key's angle and scale.
+//                                An image given up since turnfind, or the
+//                                cache prepared anew, is drawn by rotput.
 //   turnfree(cache) releases everything; the cache is empty again.
 // Images live in a table of TURNSLOTS, each found from its factors within
 // a few slots; where those are taken, a new image takes the place of an
@@ -58,6 +69,12 @@ struct turnimagetype {
     bool full;                        // whether the image is made
 };
 
+struct turnkeytype {
+    float ang, scale;
+    int32_t SINE, COSINE, SINE2, COSINE2;
+    const turnimagetype *image; // as turnfind found it, or null
+};
+
 struct turncachetype {
     Picture *pic; // the copy drawn from
     int16_t xoffset, yoffset;
@@ -67,4 +84,7 @@ struct turncachetype {
 
 bool turnprepare(turncachetype *cache, const Picture *pic, int16_t xoffset, int16_t yoffset);
 rotrecttype turnput(turncachetype *cache, int16_t centerx, int16_t centery, float ang, float scale, WriteMode mode);
+turnkeytype turnkey(const turncachetype *cache, float ang, float scale);
+void turnfind(turncachetype *cache, turnkeytype *key, WriteMode mode);
+rotrecttype turndraw(turncachetype *cache, int16_t centerx, int16_t centery, const turnkeytype &key, WriteMode mode);
 void turnfree(turncachetype *cache);

@@ -1,6 +1,8 @@
 // bench_erase - one frame's background restore: the NLINKS rectangles that
 // calcrotarea gives for the link sprites, refilled from a 32x32 tile; ours
-// beside the plain transcription, the peers and memcpy of the same bytes.
+// (erase, and refill from the tile laid over a screen once, as beadtrail's
+// frame does) beside the plain transcription, the peers and memcpy of the
+// same bytes.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -129,6 +131,21 @@ void pixmanfill(benchmark::State &state, int size)
     pixman_image_unref(dst);
 }
 
+// The refill beadtrail's frame makes: the same rectangles copied by
+// refill from the tile laid over a whole screen once.
+void tiledrefill(benchmark::State &state, int size)
+{
+    const erasecase c = makecase(size);
+    uint8_t *target = screenbuffer(0), *tiled = screenbuffer(2);
+    tilescreen(tiled, tile());
+    vmem = target;
+    compareandrun(state, c, target, [&](int f) {
+        const recttype *r = &c.rects[f * NLINKS];
+        for (int i = 0; i < NLINKS; i++)
+            refill(r[i].x1, r[i].y1, r[i].x2, r[i].y2, tiled);
+    });
+}
+
 // Floor: the same rows copied with memcpy from a screen already tiled.
 void rowcopy(benchmark::State &state, int size)
 {
@@ -162,6 +179,7 @@ void registerall()
         const std::string s = std::to_string(size);
         benchmark::RegisterBenchmark(("erase/ours/" + s).c_str(), ours, erase, size);
         benchmark::RegisterBenchmark(("erase/plain/" + s).c_str(), ours, referase, size);
+        benchmark::RegisterBenchmark(("erase/tiled/" + s).c_str(), tiledrefill, size);
         benchmark::RegisterBenchmark(("erase/sdlblit/" + s).c_str(), sdlblit, size);
         benchmark::RegisterBenchmark(("erase/pixman/" + s).c_str(), pixmanfill, size);
         benchmark::RegisterBenchmark(("memcpy/rows/" + s).c_str(), rowcopy, size);
@@ -171,7 +189,9 @@ void registerall()
 
 const ratiotype ratios[] = {
     {"erase / memcpy of the same rows, 15x15 sprites", "erase/ours/15", "memcpy/rows/15", 0, 1.5},
-    {"erase / one memcpy of as many bytes, 15x15", "erase/ours/15", "memcpy/bytes/15", 0, 0},
+    {"erase / one memcpy of as many bytes, 15x15", "erase/ours/15", "memcpy/bytes/15", 0, 3},
+    {"refill from a tiled screen / one memcpy of as many bytes", "erase/tiled/15", "memcpy/bytes/15", 0, 3},
+    {"refill from a tiled screen / memcpy of the same rows", "erase/tiled/15", "memcpy/rows/15", 0, 0},
     {"SDL sub-blits / erase, 15x15", "erase/sdlblit/15", "erase/ours/15", 0, 0},
     {"pixman repeat / erase, 15x15", "erase/pixman/15", "erase/ours/15", 0, 0},
     {"plain transcription / erase, 15x15", "erase/plain/15", "erase/ours/15", 0, 0},
