@@ -17,6 +17,13 @@
 // CSS edges and the device pixel ratio at the moment of each event; the
 // canvas is the 4:3 box itself, with no bars to map around.
 //
+// A finger moves the pointer without pressing; a tap (lifted within a few
+// CSS pixels of where it came down) is a click, the end of a drag is not.
+// Presses on the page's own controls (buttons, links) are left to them.
+// Esc is a click. F12 or PrintScreen hands the page (Module.onpicture) the
+// picture as it is: video memory's 64000 colour indices and the DAC
+// widened to 8 bits.
+//
 // The programs poll in endless loops, and the page runs only while they
 // wait, so now and then a status read waits (the build's -sASYNCIFY turns
 // that into a return to the browser). A run, from one wait to the next,
@@ -71,8 +78,10 @@ double resumed = 0;
 double lastcheck = 0;
 double budget = MAXBUDGET;
 
-EM_JS(void, webstart, (), {
+EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
     var pc = Module.pc = {
+        videomem : videomem,
+        dac : dac,
         repaints : 0,
         runs : 0,
         mode : 3,
@@ -147,16 +156,39 @@ EM_JS(void, webstart, (), {
         if (pc.wake)
             pc.wake();
     }
+    // A finger moves the pointer and presses nothing; lifted again
+    // within SLOP CSS pixels of where it came down it is a click (a tap),
+    // otherwise the end of a drag.
+    var SLOP = 10, touch = null;
+    function touched(e)
+    {
+        return e.pointerType == "touch";
+    }
+    // Presses on the page's own controls are theirs, not the mouse's.
+    function control(e)
+    {
+        return e.target && e.target.closest && e.target.closest("button, a, input, label");
+    }
     window.addEventListener(
         "pointermove", function(e) {
             place(e);
-            buttons(e);
+            if (touched(e)) {
+                if (touch && Math.hypot(e.clientX - touch.x, e.clientY - touch.y) > SLOP)
+                    touch.drag = true;
+            } else {
+                buttons(e);
+            }
             wake();
         });
     window.addEventListener(
         "pointerdown", function(e) {
+            if (control(e))
+                return;
             place(e);
-            buttons(e);
+            if (touched(e))
+                touch = {x : e.clientX, y : e.clientY, drag : false};
+            else
+                buttons(e);
             wake();
             if (graphics()) {
                 if (e.target.setPointerCapture)
@@ -166,7 +198,13 @@ EM_JS(void, webstart, (), {
         });
     window.addEventListener(
         "pointerup", function(e) {
-            buttons(e);
+            if (touched(e)) {
+                if (touch && !touch.drag && !control(e))
+                    pc.mouse.pressed |= 1;
+                touch = null;
+            } else {
+                buttons(e);
+            }
             wake();
         });
     function release()
@@ -174,19 +212,53 @@ EM_JS(void, webstart, (), {
         pc.mouse.held = 0;
         wake();
     }
-    window.addEventListener("pointercancel", release);
+    window.addEventListener(
+        "pointercancel", function() {
+            touch = null;
+            release();
+        });
     window.addEventListener("blur", release);
     window.addEventListener(
         "contextmenu", function(e) {
             if (graphics())
                 e.preventDefault();
         });
+    // The picture as it is now: its 64000 colour indices and the DAC's 256
+    // colours widened to 8 bits (768 bytes).
+    function picture()
+    {
+        var dac = HEAPU8.subarray(pc.dac, pc.dac + 768), palette = new Uint8Array(768);
+        for (var i = 0; i < 768; i++)
+            palette[i] = (dac[i] << 2) | (dac[i] >> 4);
+        return {indices : HEAPU8.slice(pc.videomem, pc.videomem + 64000), palette : palette};
+    }
+    // F12 or PrintScreen hands the picture to the page (Module.onpicture),
+    // which saves it; some systems give PrintScreen only as a key release.
+    var printdown = false;
+    function snapshot(e)
+    {
+        e.preventDefault();
+        if (Module.onpicture)
+            Module.onpicture(picture());
+    }
     window.addEventListener(
         "keydown", function(e) {
-            if (graphics() && e.key == "Escape") {
+            if (!graphics())
+                return;
+            if (e.key == "Escape") {
                 pc.mouse.pressed |= 1;
                 wake();
+            } else if (e.key == "F12" || e.key == "PrintScreen") {
+                printdown = e.key == "PrintScreen";
+                if (!e.repeat)
+                    snapshot(e);
             }
+        });
+    window.addEventListener(
+        "keyup", function(e) {
+            if (graphics() && e.key == "PrintScreen" && !printdown)
+                snapshot(e);
+            printdown = false;
         });
     window.addEventListener(
         "resize", function() { pc.draw(); });
@@ -253,7 +325,7 @@ void start()
     if (started)
         return;
     started = true;
-    webstart();
+    webstart(videomem, &machine.dac[0][0]);
     resumed = lastcheck = emscripten_get_now();
 }
 

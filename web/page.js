@@ -20,7 +20,12 @@
             const item = document.createElement("li"), link = document.createElement("a");
             link.href = "?" + prog;
             link.textContent = prog;
-            item.append(link, ": " + about.summary);
+            // The recording of the program, when the site has one.
+            const gif = document.createElement("img");
+            gif.src = prog + ".gif";
+            gif.alt = prog + ", recorded";
+            gif.onerror = () => gif.remove();
+            item.append(link, ": " + about.summary, gif);
             byid("programs").append(item);
         }
         byid("choice").hidden = false;
@@ -44,12 +49,28 @@
     }
 
     byid("again").addEventListener("click", () => location.reload());
+    byid("full").addEventListener("click", () => {
+        byid("stage").requestFullscreen().catch((err) => console.warn("no fullscreen: " + err));
+    });
 
     async function fetchfile(file) {
         const got = await fetch(file, { cache: "no-cache" });
         if (!got.ok)
             return null; // the program finds it missing, as it would on disk
         return new Uint8Array(await got.arrayBuffer());
+    }
+
+    // F12 or PrintScreen: the picture downloads as NAME-NNNN.png.
+    let pictures = 0;
+    async function savepicture(pic) {
+        const bytes = await palpng(pic.indices, 320, 200, pic.palette);
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+        link.download = `${name}-${String(++pictures).padStart(4, "0")}.png`;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     }
 
     function run() {
@@ -68,6 +89,7 @@
             canvas: byid("screen"),
             print: (line) => { byid("output").textContent += line + "\n"; },
             printErr: (line) => console.warn(line),
+            onpicture: (pic) => savepicture(pic).catch((err) => console.warn("picture not saved: " + err)),
             onmode: (mode) => {
                 byid("stage").hidden = mode != 19;
                 byid("text").hidden = mode == 19;

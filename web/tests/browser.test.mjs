@@ -11,6 +11,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { inflateSync } from "node:zlib";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -36,25 +38,62 @@ function widen(v) {
 }
 
 // The simulated PC's frames for the walk, as canvas pixels (RGBA).
-function reference(prog) {
+// The simulated PC's DAC (768 bytes of 6-bit components) and its video
+// memory at the start and after each place of the walk.
+function simulated(prog) {
     const out = execFileSync(webframes, [prog, ...walk.map(([c, r]) => `${2 * c},${r}`)], {
         cwd: path.join(repo, "beadtrail"),
         maxBuffer: 64 << 20,
         timeout: 60000,
     });
     assert.equal(out.length, 768 + 64000 * (walk.length + 1), "webframes output size");
-    const frames = [];
-    for (let f = 0; f <= walk.length; f++) {
+    const memory = [];
+    for (let f = 0; f <= walk.length; f++)
+        memory.push(out.subarray(768 + f * 64000, 768 + (f + 1) * 64000));
+    return { dac: out.subarray(0, 768), memory };
+}
+
+// The simulated PC's frames for the walk, as canvas pixels (RGBA).
+function reference(prog) {
+    const { dac, memory } = simulated(prog);
+    return memory.map((mem) => {
         const rgba = Buffer.alloc(256000);
         for (let i = 0; i < 64000; i++) {
-            const v = out[768 + f * 64000 + i];
             for (let k = 0; k < 3; k++)
-                rgba[4 * i + k] = widen(out[3 * v + k]);
+                rgba[4 * i + k] = widen(dac[3 * mem[i] + k]);
             rgba[4 * i + 3] = 255;
         }
-        frames.push(rgba);
+        return rgba;
+    });
+}
+
+function crc32(bytes) {
+    let c = ~0;
+    for (const b of bytes) {
+        c ^= b;
+        for (let k = 0; k < 8; k++)
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
     }
-    return frames;
+    return ~c >>> 0;
+}
+
+// A PNG file's header fields, palette and pixel rows (filter bytes and
+// all), for the palette images the page saves.
+function readpng(file) {
+    assert.deepEqual([...file.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
+    const chunks = {};
+    for (let at = 8; at < file.length;) {
+        const n = file.readUInt32BE(at), type = file.toString("latin1", at + 4, at + 8);
+        const data = file.subarray(at + 8, at + 8 + n);
+        assert.equal(file.readUInt32BE(at + 8 + n), crc32(file.subarray(at + 4, at + 8 + n)), `${type} CRC`);
+        chunks[type] = Buffer.concat([chunks[type] || Buffer.alloc(0), data]);
+        at += 12 + n;
+    }
+    const h = chunks.IHDR;
+    return {
+        width: h.readUInt32BE(0), height: h.readUInt32BE(4), depth: h[8], type: h[9], interlace: h[12],
+        palette: chunks.PLTE, rows: inflateSync(chunks.IDAT), end: "IEND" in chunks,
+    };
 }
 
 function samepicture(got, want, what) {
@@ -236,4 +275,97 @@ test("a click ends the program; the page says so and starts it again", { timeout
         assert.deepEqual(problems, []);
         await context.close();
     }
+});
+
+test("F12 and PrintScreen download the picture as a palette PNG of video memory and the DAC", { timeout: TEST },
+    async () => {
+        const prog = "beadtrail", places = 6;
+        const { dac, memory } = simulated(prog);
+        const { context, page, problems } = await open(prog);
+        for (let k = 0; k < places; k++)
+            await pointat(page, ...walk[k], k + 1);
+        for (const [key, name] of [["F12", `${prog}-0001.png`], ["PrintScreen", `${prog}-0002.png`]]) {
+            const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press(key)]);
+            assert.equal(download.suggestedFilename(), name, key);
+            const png = readpng(readFileSync(await download.path()));
+            assert.deepEqual([png.width, png.height, png.depth, png.type, png.interlace, png.end],
+                [320, 200, 8, 3, 0, true], `${key}: a 320x200 8-bit palette image`);
+            assert.deepEqual([...png.palette], [...dac].map(widen), `${key}: the DAC's colours`);
+            assert.equal(png.rows.length, 321 * 200);
+            const indices = Buffer.alloc(64000);
+            for (let r = 0; r < 200; r++) {
+                assert.equal(png.rows[r * 321], 0, "rows unfiltered");
+                png.rows.copy(indices, r * 320, r * 321 + 1, (r + 1) * 321);
+            }
+            assert.ok(indices.equals(memory[places]), `${key}: the indices are video memory`);
+        }
+        assert.equal(await page.evaluate(() => trailspage.state), "running", "the keys do not end the program");
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+
+test("touch: a drag moves the pointer without a press, a tap ends the program", { timeout: TEST }, async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 960 }, hasTouch: true });
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT);
+    const cdp = await context.newCDPSession(page);
+    // Picture pixel (c, r) on the page.
+    const at = async (c, r) => {
+        const box = await page.locator("#screen").boundingBox();
+        return { x: box.x + (c + 0.5) * box.width / 320, y: box.y + (r + 0.5) * box.height / 200 };
+    };
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    // [strokes of picture pixels, where the pointer ends, whether it ends the program]
+    const cases = [
+        [[[60, 40], [200, 150]], [200, 150], false],
+        [[[100, 100], [101, 100]], [101, 100], true],
+        [[[250, 20]], [250, 20], true],
+    ];
+    for (const [stroke, [c, r], ends] of cases) {
+        await page.goto(`${url}?fintrail`);
+        await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && Module.pc.ran.idle, null, { timeout: WAIT });
+        const points = [];
+        for (const [sc, sr] of stroke)
+            points.push(await at(sc, sr));
+        await touch("touchStart", [points[0]]);
+        for (const p of points.slice(1))
+            await touch("touchMove", [p]);
+        await page.waitForFunction(([x, y]) => Module.pc.ran.x == x && Module.pc.ran.y == y && Module.pc.ran.idle,
+            [2 * c, r], { timeout: WAIT });
+        assert.equal((await ran(page)).buttons, 0, `${stroke}: a finger down presses nothing`);
+        await touch("touchEnd", []);
+        if (ends) {
+            await page.waitForFunction(() => trailspage.state == "ended", null, { timeout: WAIT });
+        } else {
+            const runs = await page.evaluate(() => Module.pc.runs);
+            await page.waitForFunction((n) => Module.pc.runs > n + 2, runs, { timeout: WAIT });
+            assert.equal(await page.evaluate(() => trailspage.state), "running", `${stroke}: the end of a drag`);
+        }
+    }
+    await context.close();
+});
+
+test("the fullscreen button shows the stage fullscreen and does not end the program", { timeout: TEST }, async () => {
+    const { context, page, problems } = await open("fintrail");
+    await page.click("#full");
+    await page.waitForFunction(() => document.fullscreenElement?.id == "stage", null, { timeout: WAIT });
+    assert.ok(await page.locator("#full").isHidden());
+    await pointat(page, 30, 170, 1);
+    assert.equal(await page.evaluate(() => trailspage.state), "running");
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+test("the landing page lists each program with its recording", { timeout: TEST }, async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    const names = await page.evaluate(() => Object.keys(trailsprograms));
+    assert.ok(names.length >= 2);
+    await page.waitForFunction((n) => [...document.querySelectorAll("#programs img")].filter(
+        (i) => i.complete && i.naturalWidth > 0).length == n, names.length, { timeout: WAIT });
+    const shown = await page.evaluate(() => [...document.querySelectorAll("#programs li")].map(
+        (li) => [li.querySelector("a").textContent, li.querySelector("img").getAttribute("src")]));
+    assert.deepEqual(shown, names.map((n) => [n, `${n}.gif`]));
+    await context.close();
 });
