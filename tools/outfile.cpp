@@ -125,14 +125,14 @@ bool followlinks(std::string *path)
     return false;
 }
 
-// A new temporary file beside out->target, its name cut so that it is no
-// longer than any name the folder takes.
-bool maketemp(outfile *out)
+// A new temporary file in folder ("" or ending in '/') named after
+// out->target, its name cut so that it is no longer than any name the
+// folder takes.
+bool maketemp(outfile *out, const std::string &folder)
 {
     const std::size_t slash = out->target.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string base = out->target.substr(start, NAME_MAX - 7);
-    out->tmp = out->target.substr(0, start) + base + ".XXXXXX";
+    const std::string base = out->target.substr(slash == std::string::npos ? 0 : slash + 1, NAME_MAX - 7);
+    out->tmp = folder + base + ".XXXXXX";
     if (out->tmp.size() >= sizeof pending) {
         errno = ENAMETOOLONG;
         return false;
@@ -146,6 +146,19 @@ bool maketemp(outfile *out)
     holdsignals(false);
     errno = e;
     return out->fd >= 0;
+}
+
+// The folder part of path, "" or ending in '/'.
+std::string folderof(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string tmpfolder()
+{
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/";
 }
 
 void removetemp(outfile *out)
@@ -239,10 +252,14 @@ bool outopen(outfile *out, const char *dest)
         out->fd = open(out->target.c_str(), O_WRONLY | O_CLOEXEC);
         return out->fd >= 0 && openstream(out);
     }
-    if (!maketemp(out))
+    // A file one may write in a folder one may not add to: its new content
+    // is made in the temporary folder and copied in.
+    const bool beside = maketemp(out, folderof(out->target));
+    if (!beside && !(errno == EACCES && exists && access(out->target.c_str(), W_OK) == 0 && maketemp(out, tmpfolder())))
         return false;
     if (exists) {
         keepowner(out, st);
+        out->copyback |= !beside;
     } else {
         // mkstemp makes the file private; give it the mode a plain create would.
         const mode_t mask = umask(0);

@@ -10,8 +10,10 @@
 //                        it, renamed into place only when everything went
 //                        well, so a failed run leaves an existing file as
 //                        it was. An existing file's mode and owner are kept.
-//   a file with other hard links
-//                        the content is made in a temporary file first and
+//   a file with other hard links, or one in a folder where no file can be
+//   added, or whose owner cannot be kept
+//                        the content is made in a temporary file first (in
+//                        $TMPDIR or /tmp when the folder takes none) and
 //                        then copied into the file itself, so that all its
 //                        names keep showing the same file.
 // The temporary file is removed on every failure, at exit and on SIGINT,

@@ -123,6 +123,43 @@ TEST_F(output, afailedrunkeepstheoldfile)
     }
 }
 
+// As a user without root's rights: a writable file in a folder that takes
+// no new file is written in place; a file that is not the user's to write
+// stays as it was, whoever may replace it in its folder.
+TEST_F(output, asanotheruser)
+{
+    const std::string as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (geteuid() != 0 || tool(as + PICTOOL " --version") != 0)
+        GTEST_SKIP() << "needs root, and the tools where another user can run them";
+    const struct {
+        const char *dest;
+        int status;
+        const char *says;  // in the message, or "" on success
+        const char *check; // shell test afterwards
+    } cases[] = {
+        {"locked/mine.out", 0, "",
+         "test $(stat -c %U locked/mine.out) = nobody && head -c 4 locked/mine.out | grep -q 'PNG\\|GIF8'"},
+        {"locked/new.out", 1, "Permission denied", "test ! -e locked/new.out"},
+        {"open/theirs.out", 1, "Permission denied",
+         "test \"$(stat -c %U open/theirs.out):$(cat open/theirs.out)\" = root:old"},
+        {"locked", 1, "Is a directory", "true"},
+    };
+    for (const char *w : writers)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(w) + c.dest);
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directory(dir);
+            ASSERT_EQ(tool("(chmod 755 . && mkdir -m 755 locked open tmp && chmod 777 tmp && chown nobody open && "
+                           "echo old >locked/mine.out && chown nobody locked/mine.out && echo old >open/theirs.out)"),
+                      0);
+            EXPECT_EQ(tool("TMPDIR=$PWD/tmp " + as + w + c.dest), c.status) << err;
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            EXPECT_EQ(tool(c.check), 0);
+            EXPECT_EQ(tool("(ls -A tmp locked open | grep -c XXXXXX\\|\\.out\\.)"), 1)
+                << "a temporary file was left: " << out;
+        }
+}
+
 // Runs argv with the signals' default actions, and sends sig once its
 // temporary file appears; gives the wait status.
 int interrupt(const std::string &folder, const std::vector<std::string> &args, int sig)
