@@ -9,7 +9,9 @@ pixel; after the click that captures the mouse, relative moves redraw it;
 a held press ends it, text mode is back and DOSBox exits with status 0.
 CASE failures: a missing picture, too little memory for the back buffer or
 for the program itself, and no mouse driver, each reported in its one line
-with the screen left alone. Exits 77 (skipped) when DOSBox, X or the DOS
+with the screen left alone. DOSBox runs as a 386 with its prefetch queue
+emulated, so nothing of a later processor passes, and the interrupt call's
+rewritten instruction must really be fetched anew. Exits 77 (skipped) when DOSBox, X or the DOS
 build is missing. Every DOSBox run is bounded by a timeout.
 """
 import argparse
@@ -38,6 +40,7 @@ aspect=false
 frameskip=0
 [cpu]
 core=normal
+cputype=386_prefetch
 cycles=max
 [mixer]
 nosound=true
