@@ -369,3 +369,19 @@ test("the landing page lists each program with its recording", { timeout: TEST }
     assert.deepEqual(shown, names.map((n) => [n, `${n}.gif`]));
     await context.close();
 });
+
+test("each program's link on the landing page starts it", { timeout: TEST }, async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT);
+    await page.goto(url);
+    const names = await page.evaluate(() => Object.keys(trailsprograms));
+    for (const name of names) {
+        await page.goto(url);
+        await page.click(`#programs a:text-is("${name}")`);
+        await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && trailspage.state == "running", null,
+            { timeout: WAIT });
+        assert.equal(await page.title(), name);
+    }
+    await context.close();
+});
