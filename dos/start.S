@@ -8,9 +8,9 @@
    storage that the file leaves out; switch the data segments to 4 GiB
    limits ("unreal" mode), so that plain 32-bit offsets from the program's
    own segment reach all conventional memory and video memory; set the FPU
-   to double precision, round to nearest; run the platform's checks
-   (dosstart, when linked), the static constructors, then main with no
-   arguments, and exit with its result.
+   to double precision, round to nearest; run the static constructors, the
+   platform's checks (dosstart, when linked), then main with no arguments,
+   and exit with its result.
 
    The checks up to the 386 test use 8086 instructions only. */
     .code16
@@ -107,14 +107,6 @@ _start:
     fninit
     fldcw fpucontrol
 
-    /* The platform's own checks, when it has any. */
-    .weak dosstart
-    mov $dosstart, %eax
-    test %eax, %eax
-    jz 5f
-    calll dosstart
-5:
-
     mov $__init_array_start, %esi
 3:  cmp $__init_array_end, %esi
     jae 4f
@@ -123,9 +115,18 @@ _start:
     pop %esi
     add $4, %esi
     jmp 3b
+
+    /* The platform's own checks, when it has any; the runtime's storage
+       is all set up by now. */
+4:  .weak dosstart
+    mov $dosstart, %eax
+    test %eax, %eax
+    jz 5f
+    calll dosstart
+
     /* main(0, {null}): the command line is not read, so no argument is
        seen. */
-4:  pushl $noargs
+5:  pushl $noargs
     pushl $0
     calll main
     mov $0x4c, %ah

@@ -3,9 +3,9 @@
 // driver (int 33h) and DOS memory blocks (int 21h), called through the
 // DOS runtime in dos/.
 //
-// Before main, dosstart checks that a mouse driver is there: without one
-// the programs could never be ended. It says so in one line and exits,
-// the screen untouched.
+// Before main (after the static constructors), dosstart checks that a
+// mouse driver is there: without one the programs could never be ended.
+// It says so in one line and exits, the screen untouched.
 #include <cstdio>
 #include <cstdlib>
 
