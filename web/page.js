@@ -1,9 +1,10 @@
 // page.js - runs one program on the page: index.html?NAME for a program of
 // the build's table (programs.js); with none it offers the choice. The
-// program's picture files are fetched
-// from beside the page into its current directory before main starts. The
-// canvas shows mode 13h; any other mode shows the text screen, where the
-// program's output goes, and the end of the program is told there.
+// program's picture files are fetched from beside the page (or taken from
+// the user's own, pictures.js) into its current directory before main
+// starts. The canvas shows mode 13h; any other mode shows the text screen,
+// where the program's output goes, and the end of the program is told
+// there. F12 or PrintScreen downloads the picture (palpng.js).
 //
 // For tests, window.trailspage.state is "loading", "running", "ended" or
 // "failed"; the backend's own counters are in Module.pc.
@@ -53,7 +54,66 @@
         byid("stage").requestFullscreen().catch((err) => console.warn("no fullscreen: " + err));
     });
 
+    function note(text) {
+        const n = byid("note");
+        n.textContent = text;
+        n.hidden = false;
+        clearTimeout(note.timer);
+        note.timer = setTimeout(() => { n.hidden = true; }, 6000);
+    }
+
+    // Own pictures: the file replaces the picture whose name (less its
+    // extension) it shares, otherwise the first; the program starts again.
+    const files = programs[name].pictures;
+    const stem = (f) => f.replace(/\.[^.]*$/, "").toLowerCase();
+    async function usepicture(file, target) {
+        target ??= files.find((f) => stem(f) == stem(file.name)) ?? files[0];
+        const opts = { dither: byid("dither").checked, aspect: byid("aspect").checked };
+        try {
+            const pic = await trailspictures.convert(file, opts);
+            trailspictures.store(name, target, pic.bytes);
+            sessionStorage.setItem("trails.note", `${target}: ${pic.width} x ${pic.height}, ` +
+                `${pic.colours} colour${pic.colours == 1 ? "" : "s"}, from ${file.name}`);
+            location.reload();
+        } catch (err) {
+            note(`${file.name} not used: ${err.message || err}`);
+        }
+    }
+
+    if (files.length) {
+        byid("pictures").hidden = false;
+        for (const file of files) {
+            const item = document.createElement("li"), label = document.createElement("label");
+            const input = document.createElement("input");
+            input.type = "file";
+            input.accept = ".png,.pic,image/png";
+            input.addEventListener("change", () => input.files[0] && usepicture(input.files[0], file));
+            label.append(file + " ", input);
+            item.append(label, trailspictures.stored(name, file) ? " (your own)" : "");
+            byid("picturelist").append(item);
+        }
+        byid("shipped").addEventListener("click", () => {
+            trailspictures.forget(name);
+            location.reload();
+        });
+        window.addEventListener("dragover", (e) => e.preventDefault());
+        window.addEventListener("drop", (e) => {
+            e.preventDefault();
+            const file = e.dataTransfer?.files[0];
+            if (file)
+                usepicture(file);
+        });
+    }
+    const told = sessionStorage.getItem("trails.note");
+    if (told) {
+        sessionStorage.removeItem("trails.note");
+        note(told);
+    }
+
     async function fetchfile(file) {
+        const own = trailspictures.stored(name, file);
+        if (own)
+            return own;
         const got = await fetch(file, { cache: "no-cache" });
         if (!got.ok)
             return null; // the program finds it missing, as it would on disk
@@ -83,7 +143,6 @@
     }
 
     async function load() {
-        const files = programs[name].pictures;
         const data = await Promise.all(files.map(fetchfile));
         window.Module = {
             canvas: byid("screen"),

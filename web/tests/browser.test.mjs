@@ -12,7 +12,9 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { inflateSync } from "node:zlib";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import { deflateSync, inflateSync } from "node:zlib";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -21,6 +23,7 @@ import { launch } from "./chromium.mjs";
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
 const webframes = process.env.TRAILS_WEBFRAMES || path.join(repo, "build-web/native/tests/web/webframes");
+const pictool = process.env.TRAILS_PICTOOL || path.join(repo, "build-web/native/tools/pictool");
 const WAIT = 10000; // ms for any one thing the page should do
 const TEST = 120000;
 
@@ -75,6 +78,29 @@ function crc32(bytes) {
             c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
     }
     return ~c >>> 0;
+}
+
+function pngchunk(type, data) {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, "latin1");
+    data.copy(out, 8);
+    out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+}
+
+// An RGBA PNG of w x h pixels, colour(x, y) giving each pixel's four bytes.
+function rgbapng(w, h, colour) {
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(w, 0);
+    header.writeUInt32BE(h, 4);
+    header.set([8, 6, 0, 0, 0], 8);
+    const rows = Buffer.alloc((4 * w + 1) * h);
+    for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++)
+            rows.set(colour(x, y), y * (4 * w + 1) + 1 + 4 * x);
+    return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngchunk("IHDR", header),
+        pngchunk("IDAT", deflateSync(rows)), pngchunk("IEND", Buffer.alloc(0))]);
 }
 
 // A PNG file's header fields, palette and pixel rows (filter bytes and
@@ -385,3 +411,66 @@ test("each program's link on the landing page starts it", { timeout: TEST }, asy
     }
     await context.close();
 });
+
+test("a dropped PNG or picture file becomes the program's picture, converted as pictool converts it",
+    { timeout: TEST }, async () => {
+        accessSync(pictool, constants.X_OK);
+        const dir = mkdtempSync(path.join(os.tmpdir(), "webpictures-"));
+        // Smooth colours with a transparent corner; one image larger than
+        // 255 x 255, which is scaled down to fit.
+        const smooth = (x, y) => (x < 4 && y < 4 ? [0, 0, 0, 0] : [x * 7 % 256, y * 11 % 256, (x + y) * 3 % 256, 255]);
+        const banded = (x, y) => [x % 256, 255 - (y % 256), (x * y) % 256, (x + y) % 5 ? 255 : 0];
+        const pic = Buffer.from([3, 2, 9, 10, 11, 12, 13, 14]);
+        // [file name, bytes, pictool options or null for a picture file, target, dither box ticked]
+        const cases = [
+            ["drop.png", rgbapng(40, 30, smooth), [], "bead.pic", false],
+            ["backg1.png", rgbapng(64, 48, smooth), ["--dither"], "backg1.pic", true],
+            ["huge.png", rgbapng(600, 300, banded), [], "bead.pic", false],
+            ["Bead.pic", pic, null, "bead.pic", false],
+        ];
+        const { context, page, problems } = await open("beadtrail");
+        try {
+            for (const [name, bytes, opts, target, dither] of cases) {
+                let want = bytes;
+                if (opts) {
+                    writeFileSync(path.join(dir, name), bytes);
+                    execFileSync(pictool, ["topic", ...opts, "--fit", path.join(dir, name), path.join(dir, "want.pic")]);
+                    want = readFileSync(path.join(dir, "want.pic"));
+                }
+                await page.evaluate((d) => { document.getElementById("dither").checked = d; }, dither);
+                const drop = await page.evaluateHandle(([b, n]) => {
+                    const d = new DataTransfer();
+                    d.items.add(new File([new Uint8Array(b)], n, { type: n.endsWith(".png") ? "image/png" : "" }));
+                    return d;
+                }, [[...bytes], name]);
+                await Promise.all([page.waitForEvent("load"), page.dispatchEvent("#stage", "drop", { dataTransfer: drop })]);
+                await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && trailspage.state == "running",
+                    null, { timeout: WAIT });
+                const got = Buffer.from(await page.evaluate((t) => [...Module.FS.readFile(t)], target));
+                assert.ok(got.equals(want), `${name}: ${target} is ${got.length} bytes, pictool made ${want.length}`);
+                assert.match(await page.locator("#note").innerText(), new RegExp(`^${target.replace(".", "\\.")}: \\d+ x \\d+, `));
+            }
+            // What is no picture is refused with a note; the program runs on.
+            const junk = await page.evaluateHandle(() => {
+                const d = new DataTransfer();
+                d.items.add(new File(["not a picture"], "notes.txt", { type: "text/plain" }));
+                return d;
+            });
+            await page.dispatchEvent("#stage", "drop", { dataTransfer: junk });
+            await page.waitForFunction(() => /^notes\.txt not used: /.test(document.getElementById("note").textContent),
+                null, { timeout: WAIT });
+            assert.equal(await page.evaluate(() => trailspage.state), "running");
+            // After the end, the shipped pictures come back.
+            const box = await page.locator("#screen").boundingBox();
+            await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+            await page.waitForFunction(() => trailspage.state == "ended", null, { timeout: WAIT });
+            await Promise.all([page.waitForEvent("load"), page.click("#shipped")]);
+            await page.waitForFunction(() => window.Module?.pc?.repaints > 0, null, { timeout: WAIT });
+            const shipped = readFileSync(path.join(repo, "beadtrail/bead.pic"));
+            assert.ok(Buffer.from(await page.evaluate(() => [...Module.FS.readFile("bead.pic")])).equals(shipped));
+            assert.deepEqual(problems, []);
+        } finally {
+            await context.close();
+            rmSync(dir, { recursive: true, force: true });
+        }
+    });
