@@ -104,26 +104,28 @@ void down(uint8_t *out, const uint8_t *a, const uint8_t *b, std::size_t n, uint1
 
 } // namespace
 
-bool scalemake(scaletype *sc, int k, int w, int h)
+bool scalemake(scaletype *sc, int k, int w, int h, boxtype part)
 {
     *sc = {};
-    if (k < 1 || k > 255 || w < 1 || h < 1 || w > 32767 || h > 32767)
+    if (k < 1 || k > 255 || w < 1 || h < 1 || w > 32767 || h > 32767 || part.x < 0 || part.y < 0 || part.w < 1 ||
+        part.h < 1 || part.w > w - part.x || part.h > h - part.y)
         return false;
-    const std::size_t taps = sizeof(taptype) * (static_cast<std::size_t>(w) + h);
-    char *block = static_cast<char *>(std::malloc(taps + sizeof(uint32_t) * 2 * static_cast<std::size_t>(w)));
+    const std::size_t taps = sizeof(taptype) * (static_cast<std::size_t>(part.w) + part.h);
+    const std::size_t lines = sizeof(uint32_t) * 2 * static_cast<std::size_t>(part.w);
+    char *block = static_cast<char *>(std::malloc(lines + taps));
     if (!block)
         return false;
     // The lines first: they need the stricter alignment.
     sc->lines = reinterpret_cast<uint32_t *>(block);
-    sc->cols = reinterpret_cast<taptype *>(block + sizeof(uint32_t) * 2 * static_cast<std::size_t>(w));
-    sc->rows = sc->cols + w;
+    sc->cols = reinterpret_cast<taptype *>(block + lines);
+    sc->rows = sc->cols + part.w;
     sc->k = k;
-    sc->w = w;
-    sc->h = h;
-    for (int x = 0; x < w; x++)
-        sc->cols[x] = tapat(x, w, PICW, k);
-    for (int y = 0; y < h; y++)
-        sc->rows[y] = tapat(y, h, PICH, k);
+    sc->w = part.w;
+    sc->h = part.h;
+    for (int x = 0; x < part.w; x++)
+        sc->cols[x] = tapat(part.x + x, w, PICW, k);
+    for (int y = 0; y < part.h; y++)
+        sc->rows[y] = tapat(part.y + y, h, PICH, k);
     return true;
 }
 

@@ -17,7 +17,8 @@
 // that rasterises on the processor, or an address-space limit, under which
 // GL drivers crash instead of failing), the same two stages folded into
 // one pass on the processor (cpuscale.h), written straight into
-//   surf      the window's own pixels, of which only the rows showing
+//   surf      the window's own pixels, of which only the part the
+//             displays show is drawn, and of that only the rows showing
 //             changed picture rows are redrawn and sent to the display.
 // A renderer chosen with SDL_RENDER_DRIVER is used as it is. Failing to
 // get a window or any way of drawing into it ends the program with
@@ -77,6 +78,8 @@ struct windowtype {
     SDL_Texture *sharp; // whole multiple of it, drawn with linear filtering
     int sharpk;
     SDL_Surface *surf; // the window's pixels, scaled into on the processor
+    SDL_Rect onscreen; // the part of them the displays show
+    boxtype part;      // the part of the box in it, from the box's corner
     scaletype scale;
     bool whole;       // every pixel of surf to be sent: bars, after exposure
     int winw, winh;   // window size in points
@@ -187,6 +190,38 @@ void refreshrate()
     pc.trail.maxlag = pc.interval;
 }
 
+// The X connection's socket, where the window is on X11: waiting on it
+// ourselves spares the wake-up messages SDL's own wait sends to a window,
+// which fail when the window is being closed.
+Display *xdisplay(SDL_Window *win)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+}
+
+int displayfd(SDL_Window *win)
+{
+    Display *d = xdisplay(win);
+    return d ? ConnectionNumber(d) : -1;
+}
+
+// Whether GL could draw on a graphics processor. An X server without DRI2
+// and DRI3 (a virtual or remote display) leaves GL to draw in software;
+// asking it is far cheaper than starting GL. Xlib is the one SDL loaded.
+bool gpupossible(SDL_Window *win)
+{
+    Display *d = xdisplay(win);
+    void *xlib = d ? SDL_LoadObject("libX11.so.6") : nullptr;
+    using queryfn = int (*)(Display *, const char *, int *, int *, int *);
+    const auto query = xlib ? reinterpret_cast<queryfn>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
+    int op, ev, er;
+    const bool possible = !query || query(d, "DRI3", &op, &ev, &er) || query(d, "DRI2", &op, &ev, &er);
+    if (xlib)
+        SDL_UnloadObject(xlib);
+    return possible;
+}
+
 // Display size in drawable pixels, 0 x 0 when unknown.
 void displaysize(int *w, int *h)
 {
@@ -230,8 +265,31 @@ void layoutrenderer()
     }
 }
 
-// The window's surface at its new size, black, and the taps for its box;
-// false with the reason set when there is none (nothing is shown then).
+// The part of the window the displays show, in pixels: a window larger
+// than the display costs no more than the display. All of it where the
+// window's place is not known (only X11 tells it).
+SDL_Rect shownpart()
+{
+    const windowtype &w = pc.w;
+    const SDL_Rect all = {0, 0, w.draww, w.drawh};
+    SDL_Rect screens = {0, 0, 0, 0}, part = {0, 0, 0, 0};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0)
+            SDL_UnionRect(&screens, &b, &screens);
+    }
+    int x, y;
+    SDL_GetWindowPosition(w.win, &x, &y);
+    if (!xdisplay(w.win) || SDL_RectEmpty(&screens))
+        return all;
+    const SDL_Rect onscreen = {screens.x - x, screens.y - y, screens.w, screens.h};
+    SDL_IntersectRect(&all, &onscreen, &part);
+    return part;
+}
+
+// The window's surface at its new size, black where shown, and the taps
+// for the part of its box shown; false with the reason set when there is
+// no surface (nothing is shown then).
 bool layoutsurface()
 {
     windowtype &w = pc.w;
@@ -248,8 +306,13 @@ bool layoutsurface()
     w.draww = w.surf->w;
     w.drawh = w.surf->h;
     w.box = fitbox(w.draww, w.drawh);
-    if (SDL_FillRect(w.surf, nullptr, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0 ||
-        (w.box.w > 0 && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h))) {
+    w.onscreen = shownpart();
+    const SDL_Rect box = {w.box.x, w.box.y, w.box.w, w.box.h};
+    SDL_Rect part = {0, 0, 0, 0};
+    SDL_IntersectRect(&box, &w.onscreen, &part);
+    w.part = {part.x - w.box.x, part.y - w.box.y, part.w, part.h};
+    if (SDL_FillRect(w.surf, &w.onscreen, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0 ||
+        (part.w > 0 && part.h > 0 && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h, w.part))) {
         if (!w.scale.lines)
             SDL_OutOfMemory();
         w.surf = nullptr;
@@ -293,38 +356,6 @@ void closewindow()
     if (w.win)
         SDL_DestroyWindow(w.win); // and its surface
     w = {};
-}
-
-// The X connection's socket, where the window is on X11: waiting on it
-// ourselves spares the wake-up messages SDL's own wait sends to a window,
-// which fail when the window is being closed.
-Display *xdisplay(SDL_Window *win)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
-}
-
-int displayfd(SDL_Window *win)
-{
-    Display *d = xdisplay(win);
-    return d ? ConnectionNumber(d) : -1;
-}
-
-// Whether GL could draw on a graphics processor. An X server without DRI2
-// and DRI3 (a virtual or remote display) leaves GL to draw in software;
-// asking it is far cheaper than starting GL. Xlib is the one SDL loaded.
-bool gpupossible(SDL_Window *win)
-{
-    Display *d = xdisplay(win);
-    void *xlib = d ? SDL_LoadObject("libX11.so.6") : nullptr;
-    using queryfn = int (*)(Display *, const char *, int *, int *, int *);
-    const auto query = xlib ? reinterpret_cast<queryfn>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
-    int op, ev, er;
-    const bool possible = !query || query(d, "DRI3", &op, &ev, &er) || query(d, "DRI2", &op, &ev, &er);
-    if (xlib)
-        SDL_UnloadObject(xlib);
-    return possible;
 }
 
 // Whether a renderer draws on the processor: SDL's own, or a GL driver
@@ -496,15 +527,15 @@ void presentsurface(int first, int last)
             bottom = w.scale.h;
         else
             scalespan(&w.scale, first, last, &top, &bottom);
-        uint8_t *box =
-            static_cast<uint8_t *>(w.surf->pixels) + static_cast<std::ptrdiff_t>(w.box.y) * w.surf->pitch + 4 * w.box.x;
-        scaledraw(&w.scale, pc.shown, pal, box, w.surf->pitch, top, bottom);
+        const int x = w.box.x + w.part.x, y = w.box.y + w.part.y;
+        uint8_t *part = static_cast<uint8_t *>(w.surf->pixels) + static_cast<std::ptrdiff_t>(y) * w.surf->pitch + 4 * x;
+        scaledraw(&w.scale, pc.shown, pal, part, w.surf->pitch, top, bottom);
     }
     if (SDL_MUSTLOCK(w.surf))
         SDL_UnlockSurface(w.surf);
-    const SDL_Rect rows = {w.box.x, w.box.y + top, w.box.w, bottom - top};
+    const SDL_Rect rows = {w.box.x + w.part.x, w.box.y + w.part.y + top, w.part.w, bottom - top};
     if (w.whole)
-        w.whole = SDL_UpdateWindowSurface(w.win) != 0; // else again at the next present
+        w.whole = SDL_UpdateWindowSurfaceRects(w.win, &w.onscreen, 1) != 0; // else again at the next present
     else if (bottom > top)
         w.whole = SDL_UpdateWindowSurfaceRects(w.win, &rows, 1) != 0;
 }
@@ -578,6 +609,10 @@ void windowevent(const SDL_WindowEvent &e, int64_t now)
     case SDL_WINDOWEVENT_SIZE_CHANGED: layout(); break;
     case SDL_WINDOWEVENT_EXPOSED: pc.dirty = true; break;
     case SDL_WINDOWEVENT_MOVED:
+        refreshrate();
+        if (!pc.w.ren)
+            layout(); // what the displays show of it changed
+        break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: refreshrate(); break;
     default: break;
     }

@@ -46,7 +46,7 @@ void sameasref(int k, int w, int h, std::mt19937 &rng)
 {
     const scenetype s = randomscene(rng);
     scaletype sc;
-    ASSERT_TRUE(scalemake(&sc, k, w, h));
+    ASSERT_TRUE(scalemake(&sc, k, w, h, {0, 0, w, h}));
     const auto got = drawn(&sc, s, std::vector<uint32_t>(static_cast<size_t>(w) * h), 0, h);
     const auto want = scaleref(s.pic.data(), s.pal, k, w, h);
     scalefree(&sc);
@@ -87,7 +87,7 @@ TEST(cpuscale, aspanredrawsallthatchanged)
         const int k = 1 + static_cast<int>(rng() % 6);
         scenetype s = randomscene(rng);
         scaletype sc;
-        ASSERT_TRUE(scalemake(&sc, k, w, h));
+        ASSERT_TRUE(scalemake(&sc, k, w, h, {0, 0, w, h}));
         auto shown = drawn(&sc, s, std::vector<uint32_t>(static_cast<size_t>(w) * h), 0, h);
         const int first = static_cast<int>(rng() % 200);
         const int last = first + static_cast<int>(rng() % (200 - first));
@@ -106,11 +106,43 @@ TEST(cpuscale, aspanredrawsallthatchanged)
     }
 }
 
+TEST(cpuscale, apartisthatpartofthewhole)
+{
+    // As where a window reaches beyond the display: only what shows.
+    std::mt19937 rng(12);
+    for (int i = 0; i < 40; i++) {
+        const int w = 1 + static_cast<int>(rng() % 1300), h = 1 + static_cast<int>(rng() % 1000);
+        const int k = 1 + static_cast<int>(rng() % 6);
+        const int px = static_cast<int>(rng() % w), py = static_cast<int>(rng() % h);
+        const boxtype part = {px, py, 1 + static_cast<int>(rng() % (w - px)), 1 + static_cast<int>(rng() % (h - py))};
+        const scenetype s = randomscene(rng);
+        scaletype sc;
+        ASSERT_TRUE(scalemake(&sc, k, w, h, part));
+        const auto got = drawn(&sc, s, std::vector<uint32_t>(static_cast<size_t>(part.w) * part.h), 0, part.h);
+        scalefree(&sc);
+        const auto whole = scaleref(s.pic.data(), s.pal, k, w, h);
+        for (int y = 0; y < part.h; y++)
+            for (int x = 0; x < part.w; x++)
+                ASSERT_EQ(got[static_cast<size_t>(y) * part.w + x],
+                          whole[static_cast<size_t>(part.y + y) * w + part.x + x])
+                    << w << "x" << h << " k " << k << ", part " << part.x << "," << part.y << " " << part.w << "x"
+                    << part.h << ": at " << x << "," << y;
+    }
+}
+
 TEST(cpuscale, refusesboxesitcannotmake)
 {
+    struct {
+        int k, w, h;
+        boxtype part;
+    } cases[] = {
+        {0, 10, 10, {0, 0, 10, 10}}, {256, 10, 10, {0, 0, 10, 10}},     {2, 0, 10, {0, 0, 0, 10}},
+        {2, 10, -1, {0, 0, 10, 1}},  {2, 40000, 10, {0, 0, 40000, 10}}, {2, 10, 10, {0, 0, 0, 10}},
+        {2, 10, 10, {5, 0, 6, 10}},  {2, 10, 10, {0, -1, 10, 10}},
+    };
     scaletype sc;
-    for (const auto &c : {std::vector<int>{0, 10, 10}, {256, 10, 10}, {2, 0, 10}, {2, 10, -1}, {2, 40000, 10}})
-        EXPECT_FALSE(scalemake(&sc, c[0], c[1], c[2])) << c[0] << " " << c[1] << " " << c[2];
+    for (const auto &c : cases)
+        EXPECT_FALSE(scalemake(&sc, c.k, c.w, c.h, c.part)) << c.k << " " << c.w << "x" << c.h;
     scalefree(&sc);
 }
 

@@ -694,6 +694,40 @@ def case_options(a):
                   "%s %s: status %d, stdout %r, stderr %r" % (prog, " ".join(args), r.returncode, r.stdout, r.stderr))
 
 
+def case_hugewindow(xs, a):
+    """A window far larger than the screen, moved so that the screen shows
+    a piece of its picture: that piece is exact, and the program's memory
+    stays far below what the whole window would take (16000 x 16000 x 4
+    bytes is about 1 GB)."""
+    frame, dac = expected(a.finref, [])
+    prog = Program(xs, a.fintrail, "fintrail", MIDDLE)
+    try:
+        prog.drawn()
+        size = (16000, 16000)
+        xs.xdo("windowsize", prog.wid, *size)
+        xs.xdo("windowmove", prog.wid, -7800, -7800)
+        picks = [p for p in samples(frame, dac, *size)
+                 if 0 <= p[2] - 7800 < SCREEN[0] and 0 <= p[3] - 7800 < SCREEN[1]]
+        check(len({p[4] for p in picks}) > 1, "the screen shows too little of the picture: %d places" % len(picks))
+        deadline = time.monotonic() + 10
+        while True:
+            x, y, w, h = prog.geometry()
+            shot = xshot.grab(xs.env)
+            bad = [p for p in picks if (w, h) != size or (x, y) != (-7800, -7800)
+                   or shot.pixel(x + p[2], y + p[3]) != p[4]]
+            if not bad:
+                break
+            check(time.monotonic() < deadline, "%s at %d,%d: %d of %d places differ, e.g. picture (%d,%d)"
+                  % ((w, h), x, y, len(bad), len(picks), bad[0][0], bad[0][1]))
+            time.sleep(0.1)
+        peak = next(int(line.split()[1]) for line in open("/proc/%d/status" % prog.proc.pid)
+                    if line.startswith("VmHWM"))
+        check(peak < 200 * 1024, "peak memory %d MB for a window the screen shows a piece of" % (peak // 1024))
+        prog.ends("after the click", lambda: xs.xdo("click", 1))
+    finally:
+        prog.kill()
+
+
 def case_memlimit(xs, a):
     """Under address-space limits (ulimit -v) each program runs, or ends
     with its one line and status 1, with the dummy driver and in Xvfb:
@@ -738,7 +772,7 @@ def case_memlimit(xs, a):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",
-                                    "xerrors", "nodisplay", "options", "memlimit"])
+                                    "xerrors", "nodisplay", "options", "memlimit", "hugewindow"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
