@@ -146,6 +146,11 @@ void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic)
     pic->form = size < want ? PICSHORT : size > want ? PICTRAILING : PICWHOLE;
 }
 
+void completepic(picfiletype *pic)
+{
+    pic->pixels.resize(static_cast<std::size_t>(pic->width) * pic->height, 0);
+}
+
 const uint8_t *shown(int index)
 {
     return palette8().c[index & 255];

@@ -11,6 +11,8 @@
 //                               least PICBYTES) are given: what it holds and
 //                               how well it is formed (pic.form). A PNG
 //                               image is recognised, with its size
+//   completepic(&pic)           fills in the pixels a short picture lacks
+//                               with colour 0, as the programs show them
 //   shown(i)                    entry i of the default palette, 8-bit RGB
 //   nearest(r, g, b)            the entry 1..255 nearest to an 8-bit colour
 //                               (squared distance; the lower entry on a
@@ -74,6 +76,7 @@ struct convopttype {
 };
 
 void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic);
+void completepic(picfiletype *pic);
 const uint8_t *shown(int index);
 uint8_t nearest(uint8_t r, uint8_t g, uint8_t b);
 bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, std::string *err);

@@ -106,7 +106,7 @@ bool loadpic(const char *path, picfiletype *pic, std::string *err)
     if (pic->form == PICTRAILING)
         std::fprintf(stderr, "pictool: %s: %ld bytes after the last pixel ignored\n", path,
                      pic->filesize - 2L - static_cast<long>(want));
-    pic->pixels.resize(want, 0);
+    completepic(pic);
     return true;
 }
 
