@@ -7,9 +7,9 @@ CASE fintrail or beadtrail: the program's first picture, with the pointer
 at the driver's reset position, equals the simulated PC's (dosref) in every
 pixel; after the click that captures the mouse, relative moves redraw it;
 a held press ends it, text mode is back and DOSBox exits with status 0.
-CASE failures: a missing picture, too little memory for the back buffer or
-for the program itself, and no mouse driver, each reported in its one line
-with the screen left alone. DOSBox runs as a 386 with its prefetch queue
+CASE failures: pictures missing, a folder, too short or empty, too little
+memory for the back buffer or for the program itself, and no mouse driver,
+each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
 emulated, so nothing of a later processor passes, and the interrupt call's
 rewritten instruction must really be fetched anew. Exits 77 (skipped) when DOSBox, X or the DOS
 build is missing. Every DOSBox run is bounded by a timeout.
@@ -211,18 +211,36 @@ def case_failures(xs, a):
     """Each a RUNCHECK run in a fresh folder: its output and result."""
     # Room to load the file but not for its zeroed storage and stack.
     loadable = os.path.getsize(os.path.join(a.dos, "BEADTRL.COM")) // 1024 + 4
-    missing = (b'beadtrail: cannot load "backg1.pic": No such file or directory '
-               b'(looked in the current directory)\r\n')
+
+    def cannot(name, why):
+        return b'beadtrail: cannot load "%s": %s\r\n' % (name, why)
+
+    bead = ["BEADTRL.COM", "BEAD.PIC"]
+    # (what, files of the DOS build, files made here (None: a folder), the
+    # arguments of RUNCHECK, the output, the exit status)
     runs = [
-        ("a missing picture", ["BEADTRL.COM", "BEAD.PIC"], "0 BEADTRL.COM", missing, 1),
-        ("no memory for the back buffer", ["BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC"], "100 BEADTRL.COM",
+        ("a missing picture", bead, {}, "0 BEADTRL.COM",
+         cannot(b"backg1.pic", b"No such file or directory (looked in the current directory)"), 1),
+        ("a folder for a picture", ["BEADTRL.COM"], {"BEAD.PIC": None}, "0 BEADTRL.COM",
+         cannot(b"bead.pic", b"Is a directory"), 1),
+        ("a picture of one byte", bead, {"BACKG1.PIC": b"\x07"}, "0 BEADTRL.COM",
+         cannot(b"backg1.pic", b"the file is shorter than its 2-byte header"), 1),
+        ("an empty background", bead, {"BACKG1.PIC": b"\x00\x05"}, "0 BEADTRL.COM",
+         cannot(b"backg1.pic", b"a background needs at least one pixel, this one is 0 x 5"), 1),
+        ("no memory for the back buffer", bead + ["BACKG1.PIC"], {}, "100 BEADTRL.COM",
          b"Insufficient memory.\r\n", 1),
-        ("no memory for the program", ["BEADTRL.COM"], "%d BEADTRL.COM" % loadable,
+        ("no memory for the program", ["BEADTRL.COM"], {}, "%d BEADTRL.COM" % loadable,
          b"Not enough memory to start the program.\r\n", 1),
-        ("no mouse driver", ["FINTRAIL.COM"], "/M 0 FINTRAIL.COM", b"This program needs a mouse driver.\r\n", 1),
+        ("no mouse driver", ["FINTRAIL.COM"], {}, "/M 0 FINTRAIL.COM", b"This program needs a mouse driver.\r\n", 1),
     ]
-    for what, files, args, output, status in runs:
+    for what, files, made, args, output, status in runs:
         work = folder(a, files)
+        for name, data in made.items():
+            if data is None:
+                os.mkdir(os.path.join(work, name))
+            else:
+                with open(os.path.join(work, name), "wb") as f:
+                    f.write(data)
         box = Dosbox(xs, work, ["RUNCHECK " + args])
         try:
             check(box.wait() == 0, "%s: DOSBox failed" % what)
