@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
 #include "simd.h"
 #if TRAILS_SSE2
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-constexpr int PICW = 320;
-constexpr int PICH = 200;
 
 // Box pixel i of n over `cells` cells enlarged k times: the enlargement's
 // texel under the pixel centre is t = (i + 1/2) * cells * k / n - 1/2,

@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr std::size_t VIDEOSIZE = 64000;
-
-uint8_t videomem[VIDEOSIZE];
+uint8_t videomem[PICSIZE];
 
 void defaultpalette()
 {

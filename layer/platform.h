@@ -61,6 +61,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Mode 13h's picture: PICW x PICH bytes, one a pixel, row by row.
+constexpr int PICW = 320;
+constexpr int PICH = 200;
+constexpr int PICSIZE = PICW * PICH;
+
 struct mousestate {
     uint16_t buttons;
     int16_t x;

@@ -12,12 +12,11 @@
 #include <fstream>
 
 #include "palpng.h"
+#include "platform.h"
 #include "vgapalette.h"
 
 namespace {
 
-constexpr int PICW = 320;
-constexpr int PICH = 200;
 constexpr int TRIES = 1000; // numbers taken by others while we write
 
 std::string homedir()

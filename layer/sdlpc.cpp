@@ -64,9 +64,6 @@
 
 namespace {
 
-constexpr int PICW = 320;
-constexpr int PICH = 200;
-constexpr int PICSIZE = PICW * PICH;
 constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
 constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
 constexpr int DEFAULTHZ = 60;

@@ -53,7 +53,6 @@
 
 namespace {
 
-constexpr int PIXELS = 320 * 200;
 // Status reads between two looks at video memory: several whole frames of
 // either program (fintrail's step reads the pointer up to five times,
 // beadtrail's frame three times).
@@ -62,10 +61,10 @@ constexpr double MAXBUDGET = 4.0; // ms of running between two pictures
 constexpr int IDLEWAIT = 500;     // ms a still page waits for input
 
 uint8_t *const videomem = vga_memory();
-uint8_t shown[PIXELS]; // video memory as last presented
-uint8_t seen[PIXELS];  // video memory at the last look
-uint32_t rgba[PIXELS]; // the picture handed to the page
-uint32_t colours[256]; // the DAC as canvas pixels
+uint8_t shown[PICSIZE]; // video memory as last presented
+uint8_t seen[PICSIZE];  // video memory at the last look
+uint32_t rgba[PICSIZE]; // the picture handed to the page
+uint32_t colours[256];  // the DAC as canvas pixels
 bool started = false;
 bool stale = true; // mode or palette changed since the last picture
 
@@ -403,9 +402,9 @@ void wait()
 void check()
 {
     lastcheck = emscripten_get_now();
-    const bool steady = std::memcmp(videomem, seen, PIXELS) == 0;
+    const bool steady = std::memcmp(videomem, seen, PICSIZE) == 0;
     if (!steady)
-        std::memcpy(seen, videomem, PIXELS);
+        std::memcpy(seen, videomem, PICSIZE);
     if (steady || lastcheck - resumed >= budget)
         wait();
 }

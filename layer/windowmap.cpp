@@ -1,11 +1,9 @@
 #include "windowmap.h"
 
+#include "platform.h"
 #include "vgapalette.h"
 
 namespace {
-
-constexpr int PICW = 320;
-constexpr int PICH = 200;
 
 // Picture cell under the pointer centre t / (2 * win) drawable pixels, for
 // a box starting at `start` with `size` pixels over `cells` cells, clamped
