@@ -194,7 +194,8 @@ def case_program(xs, a, prog, exe):
         box.kill()
     check(status == 0, "DOSBox exited with status %d" % status)
     result = readresult(work)
-    check(result.startswith("status 0 mode 3 "), "%s ended with \"%s\", not status 0 in mode 3" % (prog, result))
+    # Text mode is back, after a mode switch that cleared the text screen.
+    check(result == "status 0 mode 3 screen changed", "%s ended with \"%s\"" % (prog, result))
     shutil.rmtree(work)
     return 0
 
