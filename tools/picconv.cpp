@@ -174,6 +174,11 @@ uint8_t nearest(uint8_t r, uint8_t g, uint8_t b)
 
 bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, std::string *err)
 {
+    const std::size_t n = img.width > 0 && img.height > 0 ? static_cast<std::size_t>(img.width) * img.height : 0;
+    if (n == 0 || img.rgba.size() != n * 4 || (!img.index.empty() && img.index.size() != n)) {
+        *err = n == 0 ? "the image has no pixels" : "the image's pixels do not match its size";
+        return false;
+    }
     int w = 0, h = 0;
     if (!picsize(img.width, img.height, opts, &w, &h, err))
         return false;

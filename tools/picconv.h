@@ -29,7 +29,9 @@
 //                               5/6 (the screen shows them 6/5 as tall);
 //                               opts.fit scales an image over 255x255 down
 //                               to fit, keeping its shape (an area average);
-//                               without it such an image is refused
+//                               without it such an image is refused, as is
+//                               one without pixels or whose buffers do not
+//                               match its size
 //   stretchpic(pic)             the rows stretched by 6/5, as the screen
 //                               shows them (the result may be taller than
 //                               255 rows)

@@ -351,6 +351,35 @@ TEST_F(pictool, ditheringkeepsexactandclearpixels)
         EXPECT_EQ(pic.pixels[i], i % 5 ? i : 0) << i;
 }
 
+TEST(rgbatopic, refusesimagesthatdonotmatchtheirsize)
+{
+    imagetype img;
+    img.width = 2;
+    img.height = 2;
+    img.rgba.assign(16, 255);
+    picfiletype pic;
+    std::string err;
+    ASSERT_TRUE(rgbatopic(img, convopttype(), &pic, &err)) << err;
+    const struct {
+        int w, h;
+        std::size_t rgba, index;
+        const char *says;
+    } cases[] = {
+        {0, 5, 0, 0, "no pixels"},
+        {-1, -1, 4, 0, "no pixels"},
+        {2, 2, 15, 0, "do not match"},
+        {2, 2, 16, 3, "do not match"},
+    };
+    for (const auto &c : cases) {
+        img.width = c.w;
+        img.height = c.h;
+        img.rgba.assign(c.rgba, 255);
+        img.index.assign(c.index, 1);
+        EXPECT_FALSE(rgbatopic(img, convopttype(), &pic, &err)) << c.w << "x" << c.h;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
 TEST_F(pictool, aspectandfit)
 {
     const struct {
