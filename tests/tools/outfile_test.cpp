@@ -58,7 +58,10 @@ TEST_F(output, whatthenamestandsfor)
          "test $(stat -c %i:%h a.out) = $(stat -c %i:%h b.out) && " + made("b.out"), false},
         {"standard output", "", "- >piped.out", made("piped.out"), false},
         {"a FIFO stays a FIFO", "mkfifo f.out && (cat f.out >got.out &)", "f.out",
-         "test -p f.out && sleep 0.2 && " + made("got.out"), false},
+         // The reader in the background may take a moment to write.
+         "test -p f.out && for i in $(seq 50); do " + made("got.out") + " && break; sleep 0.1; done && " +
+             made("got.out"),
+         false},
         {"a device stays a device", "mknod null.out c 1 3", "null.out", "test -c null.out", true},
         {"a 254-character name", "", std::string(250, 'n') + ".out", made(std::string(250, 'n') + ".out"), false},
     };
