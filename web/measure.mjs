@@ -3,9 +3,11 @@
 //
 //   node web/measure.mjs [SITE]     SITE: build-web/site by default
 //
-// For each program on its page, and for a peer page that shows a 320x200
+// For each program on its page, for a peer page that shows a 320x200
 // picture the plainest way (one putImageData per display frame that has a
-// new pointer, the canvas stretched by the browser), in one run:
+// new pointer, the canvas stretched by the browser, so not sharp), and for
+// the same page drawing nothing (its animation-frame loop and the pointer
+// events alone: the floor of any page that follows the pointer), in one run:
 // - the CPU share of the renderer process (and of the whole browser) with
 //   the pointer still, and while it moves on a circle at 60 moves a second;
 // - the program's runs (returns from the browser's animation frame) per
@@ -25,7 +27,7 @@ const RATE = 60; // pointer moves a second
 
 // The peer: the pointer's place drawn into a 320x200 palette picture,
 // converted and put on a canvas once per display frame after a move.
-const peer = `<!doctype html><html><body style="margin:0;background:#000">
+const peer = (draw) => `<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="screen" width="320" height="200" style="display:block;width:1280px;height:960px"></canvas>
 <script>
 const c = document.getElementById("screen"), g = c.getContext("2d");
@@ -37,7 +39,7 @@ let shownmoves = -1;
 addEventListener("pointermove", (e) => { pc.mouse.moves++; pc.mouse.x = e.clientX / 4 | 0; pc.mouse.y = e.clientY / 4.8 | 0; });
 function frame() {
     pc.runs++;
-    if (pc.mouse.moves != shownmoves) {
+    if (${draw} && pc.mouse.moves != shownmoves) {
         shownmoves = pc.taken = pc.mouse.moves;
         mem.fill(0);
         for (let y = Math.max(0, pc.mouse.y - 8); y < Math.min(200, pc.mouse.y + 8); y++)
@@ -129,14 +131,14 @@ async function phase(page, cdp, body) {
     };
 }
 
-async function measure(browser, cdp, url, name) {
+async function measure(browser, cdp, url, name, draw = true) {
     const context = await browser.newContext({ viewport: VIEW });
     const page = await context.newPage();
     if (url) {
         await page.goto(url);
         await page.waitForFunction(() => window.Module?.pc?.repaints > 0, null, { timeout: 20000 });
     } else {
-        await page.setContent(peer);
+        await page.setContent(peer(draw));
     }
     const box = await page.locator("#screen").boundingBox();
     const at = (i) => {
@@ -177,6 +179,7 @@ try {
     for (const prog of ["fintrail", "beadtrail"])
         rows.push(await measure(browser, cdp, `${url}?${prog}`, prog));
     rows.push(await measure(browser, cdp, null, "peer page"));
+    rows.push(await measure(browser, cdp, null, "frame loop only", false));
     console.log(`viewport ${VIEW.width}x${VIEW.height}, ${RATE} pointer moves a second, ${PHASE / 1000} s a phase\n`);
     console.log("| | renderer CPU, still | all, still | runs/s, still | renderer CPU, moving | all, moving | " +
         "runs/s, moving | pictures/s, moving | handled to canvas, p10 / median / p90 (ms) | " +
