@@ -6,19 +6,19 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, chownSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, copyFileSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { execFileSync } from "node:child_process";
 
-const script = path.join(path.dirname(fileURLToPath(import.meta.url)), "../server.mjs");
+const source = path.join(path.dirname(fileURLToPath(import.meta.url)), "../server.mjs");
 const asroot = process.getuid?.() == 0;
 const NOBODY = 65534;
 const WAIT = 10000;
 
-let dir, server, url;
+let dir, script, server, url;
 
 // Runs the server; resolves to { child, url } once it listens, or to
 // { status, out, err } when it ends first.
@@ -47,6 +47,11 @@ function start(args) {
 before(async () => {
     dir = mkdtempSync(path.join(os.tmpdir(), "server-test-"));
     chmodSync(dir, 0o755);
+    // A copy of the server beside the folder, readable by nobody wherever
+    // the checkout lies.
+    script = path.join(dir, "..", `${path.basename(dir)}-server.mjs`);
+    copyFileSync(source, script);
+    chmodSync(script, 0o644);
     writeFileSync(path.join(dir, "index.html"), "<p>page</p>\n");
     writeFileSync(path.join(dir, "page.js"), "ok();\n");
     writeFileSync(path.join(dir, "empty.pic"), "");
@@ -68,6 +73,7 @@ after(() => {
     server?.kill();
     chmodSync(path.join(dir, "closed"), 0o755);
     rmSync(dir, { recursive: true, force: true });
+    rmSync(script, { force: true });
 });
 
 async function get(name, method = "GET") {
