@@ -2,7 +2,8 @@
 
    void dosint(uint8_t n, regstype *r): loads EAX..EDI, ES and DS from r,
    executes int n, and stores the registers, ES, DS and the flags back.
-   The program's own DS and ES come back afterwards. The interrupt number
+   The program's own DS and ES come back afterwards, with their 4 GiB
+   limits set again (unreal, start.S). The interrupt number
    is written into the instruction, which the jump after the write makes
    the processor fetch anew. */
     .code16
@@ -43,6 +44,7 @@ dosint:
     movw %es, 24(%ebp)
     popw 26(%ebp)
     popw 28(%ebp)
+    calll unreal
     popl %ebp
     popw %es
     popw %ds

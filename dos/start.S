@@ -74,35 +74,12 @@ _start:
     xor %al, %al
     rep stosb
 
-    /* Unreal mode: protected mode for a moment, with interrupts off, to
-       load the data segments from a descriptor of base 0 and limit 4 GiB;
-       back in real mode their bases are set again, the limits stay. */
     xor %eax, %eax
     mov %cs, %ax
     shl $4, %eax
     add $gdt, %eax
     mov %eax, gdtr + 2
-    cli
-    lgdtl gdtr
-    mov %cr0, %eax
-    or $1, %al
-    mov %eax, %cr0
-    jmp 1f
-1:  mov $8, %bx
-    mov %bx, %ds
-    mov %bx, %es
-    mov %bx, %fs
-    mov %bx, %gs
-    and $0xfe, %al
-    mov %eax, %cr0
-    jmp 2f
-2:  mov %cs, %ax
-    mov %ax, %ds
-    mov %ax, %es
-    xor %ax, %ax
-    mov %ax, %fs
-    mov %ax, %gs
-    sti
+    calll unreal
 
     fninit
     fldcw fpucontrol
@@ -131,6 +108,42 @@ _start:
     calll main
     mov $0x4c, %ah
     int $0x21
+
+/* unreal: the data segments' limits set to 4 GiB (again), every register
+   and the flags kept; called with DS = CS. Protected mode for a moment,
+   with interrupts off, to load DS, ES, FS and GS from a descriptor of base
+   0 and limit 4 GiB; back in real mode their bases are set again, the
+   limits stay. After each service call too (dosint.S): a memory manager
+   that moved extended memory inside one may have left 64 KB limits. */
+    .globl unreal
+unreal:
+    pushfw
+    pushl %eax
+    pushw %bx
+    cli
+    lgdtl gdtr
+    mov %cr0, %eax
+    or $1, %al
+    mov %eax, %cr0
+    jmp 1f
+1:  mov $8, %bx
+    mov %bx, %ds
+    mov %bx, %es
+    mov %bx, %fs
+    mov %bx, %gs
+    and $0xfe, %al
+    mov %eax, %cr0
+    jmp 2f
+2:  mov %cs, %bx
+    mov %bx, %ds
+    mov %bx, %es
+    xor %bx, %bx
+    mov %bx, %fs
+    mov %bx, %gs
+    popw %bx
+    popl %eax
+    popfw
+    retl
 
 .Lno386:
     mov $no386, %dx
