@@ -122,6 +122,47 @@ void putpadded(sinktype &s, const char *text, std::size_t len, int width, bool l
         put(s, ' ');
 }
 
+// One conversion spec after its '%': flags, width, length.
+struct spectype {
+    bool left, islong;
+    int width;
+};
+
+const char *readspec(const char *fmt, spectype *spec)
+{
+    spec->left = *fmt == '-';
+    if (spec->left)
+        fmt++;
+    spec->width = 0;
+    while (*fmt >= '0' && *fmt <= '9')
+        spec->width = spec->width * 10 + (*fmt++ - '0');
+    spec->islong = false;
+    while (*fmt == 'l') {
+        spec->islong = true;
+        fmt++;
+    }
+    return fmt;
+}
+
+// %d %i (signed), %u, %x of v, which holds the argument as read.
+void putnumber(sinktype &s, char conv, long v, const spectype &spec)
+{
+    const bool sign = conv == 'd' || conv == 'i';
+    const unsigned base = conv == 'x' ? 16 : 10;
+    unsigned long u = sign && v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    if (!spec.islong && !sign)
+        u = static_cast<unsigned>(v);
+    char num[12];
+    char *end = num + sizeof num, *p = end;
+    do {
+        *--p = "0123456789abcdef"[u % base];
+        u /= base;
+    } while (u);
+    if (sign && v < 0)
+        *--p = '-';
+    putpadded(s, p, static_cast<std::size_t>(end - p), spec.width, spec.left);
+}
+
 void format(sinktype &s, const char *fmt, va_list ap)
 {
     for (; *fmt; fmt++) {
@@ -129,50 +170,24 @@ void format(sinktype &s, const char *fmt, va_list ap)
             put(s, *fmt);
             continue;
         }
-        fmt++;
-        const bool left = *fmt == '-';
-        if (left)
-            fmt++;
-        int width = 0;
-        while (*fmt >= '0' && *fmt <= '9')
-            width = width * 10 + (*fmt++ - '0');
-        bool islong = false;
-        while (*fmt == 'l') {
-            islong = true;
-            fmt++;
-        }
-        char num[12];
-        char *end = num + sizeof num, *p = end;
+        spectype spec;
+        fmt = readspec(fmt + 1, &spec);
         switch (*fmt) {
         case 's': {
             const char *text = va_arg(ap, const char *);
-            putpadded(s, text ? text : "(null)", std::strlen(text ? text : "(null)"), width, left);
+            text = text ? text : "(null)";
+            putpadded(s, text, std::strlen(text), spec.width, spec.left);
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(ap, int));
-            putpadded(s, &c, 1, width, left);
+            putpadded(s, &c, 1, spec.width, spec.left);
             break;
         }
         case 'd':
         case 'i':
         case 'u':
-        case 'x': {
-            const bool sign = *fmt == 'd' || *fmt == 'i';
-            const unsigned base = *fmt == 'x' ? 16 : 10;
-            const long v = islong ? va_arg(ap, long) : va_arg(ap, int);
-            unsigned long u = sign && v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-            if (!islong && !sign)
-                u = static_cast<unsigned>(v);
-            do {
-                *--p = "0123456789abcdef"[u % base];
-                u /= base;
-            } while (u);
-            if (sign && v < 0)
-                *--p = '-';
-            putpadded(s, p, static_cast<std::size_t>(end - p), width, left);
-            break;
-        }
+        case 'x': putnumber(s, *fmt, spec.islong ? va_arg(ap, long) : va_arg(ap, int), spec); break;
         case '%': put(s, '%'); break;
         default: return; // unknown conversions end the output
         }

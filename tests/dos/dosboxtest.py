@@ -7,7 +7,8 @@ CASE fintrail or beadtrail: the program's first picture, with the pointer
 at the driver's reset position, equals the simulated PC's (dosref) in every
 pixel; after the click that captures the mouse, relative moves redraw it;
 a held press ends it, text mode is back and DOSBox exits with status 0.
-CASE failures: pictures missing, a folder, too short or empty, too little
+CASE failures: pictures missing, a folder, too short or empty (and the
+warning for a picture shorter than its size), too little
 memory for the back buffer or for the program itself, and no mouse driver,
 each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
 emulated, so nothing of a later processor passes, and the interrupt call's
@@ -226,6 +227,9 @@ def case_failures(xs, a):
          cannot(b"bead.pic", b"Is a directory"), 1),
         ("a picture of one byte", bead, {"BACKG1.PIC": b"\x07"}, "0 BEADTRL.COM",
          cannot(b"backg1.pic", b"the file is shorter than its 2-byte header"), 1),
+        ("a short picture, then none", ["BEADTRL.COM"], {"BEAD.PIC": bytes([20, 20]) + bytes(100)}, "0 BEADTRL.COM",
+         b'beadtrail: warning: "bead.pic" lacks 300 of its 402 bytes; their pixels are colour 0\r\n'
+         + cannot(b"backg1.pic", b"No such file or directory (looked in the current directory)"), 1),
         ("an empty background", bead, {"BACKG1.PIC": b"\x00\x05"}, "0 BEADTRL.COM",
          cannot(b"backg1.pic", b"a background needs at least one pixel, this one is 0 x 5"), 1),
         ("no memory for the back buffer", bead + ["BACKG1.PIC"], {}, "100 BEADTRL.COM",
