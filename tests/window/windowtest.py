@@ -275,7 +275,18 @@ def showsframe(prog, frame, dac, what, timeout=4):
 
 
 def case_picture(xs, a):
-    prog = Program(xs, a.fintrail, "fintrail")
+    """The picture at window sizes and pointer places, scaled on the
+    processor (as where rendering is in software, as here) and by GL (as
+    with a graphics processor: llvmpipe stands in for one)."""
+    for how, env in (("on the processor", {}), ("by GL", {"SDL_RENDER_DRIVER": "opengl"})):
+        try:
+            picturerun(xs, a, env)
+        except Failed as e:
+            raise Failed("scaled %s: %s" % (how, e))
+
+
+def picturerun(xs, a, env):
+    prog = Program(xs, a.fintrail, "fintrail", env=env)
     try:
         x, y, w, h = prog.geometry()
         check((w, h) == (960, 720), "default window %dx%d, want 960x720 on %dx%d" % (w, h, *SCREEN))
