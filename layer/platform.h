@@ -56,7 +56,8 @@
 // - Ending. A backend may end the process from inside mouse_status when
 //   its user asks to quit and the program fails to leave (sdl: one second
 //   after a quit request reads as a held button); from bios_setmode when
-//   mode 13h cannot be shown at all. Nowhere else.
+//   mode 13h cannot be shown at all; dos before main when there is no
+//   mouse driver. Nowhere else.
 #pragma once
 #include <cstddef>
 #include <cstdint>
