@@ -501,7 +501,8 @@ void presentrenderer()
     if (w.sharp && SDL_SetRenderTarget(w.ren, w.sharp) == 0) {
         if (SDL_RenderCopy(w.ren, w.pic, nullptr, nullptr) == 0)
             shown = w.sharp;
-        SDL_SetRenderTarget(w.ren, nullptr);
+        if (SDL_SetRenderTarget(w.ren, nullptr) != 0)
+            return; // nothing drawn now could reach the window
     }
     const SDL_Rect dst = {w.box.x, w.box.y, w.box.w, w.box.h};
     if (SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255) == 0 && SDL_RenderClear(w.ren) == 0 &&
