@@ -308,10 +308,11 @@ bool layoutsurface()
     SDL_Rect part = {0, 0, 0, 0};
     SDL_IntersectRect(&box, &w.onscreen, &part);
     w.part = {part.x - w.box.x, part.y - w.box.y, part.w, part.h};
-    if (SDL_FillRect(w.surf, &w.onscreen, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0 ||
-        (part.w > 0 && part.h > 0 && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h, w.part))) {
-        if (!w.scale.lines)
-            SDL_OutOfMemory();
+    const bool shown = part.w > 0 && part.h > 0;
+    if (shown && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h, w.part))
+        SDL_OutOfMemory();
+    if ((shown && !w.scale.lines) || SDL_FillRect(w.surf, &w.onscreen, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0) {
+        scalefree(&w.scale);
         w.surf = nullptr;
         return false;
     }
