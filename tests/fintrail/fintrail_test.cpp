@@ -524,6 +524,68 @@ TEST_F(fintrail, buttonatthefirstlooptestendsbeforeanystep)
     EXPECT_EQ(std::memcmp(vga_memory(), screenatread(2).data(), SCREENSIZE), 0);
 }
 
+// fintrail with the pointer still after the start: the screen shows the
+// chain as drawn at start-up until the click.
+std::vector<uint8_t> finstart(long refuse)
+{
+    sim_boot();
+    if (refuse)
+        sim_refusealloc(refuse);
+    sim_script({at(160, 100, 3), at(160, 100, 20), at(160, 100, 3, 1), at(160, 100, 1)});
+    fintrailmain();
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    return std::vector<uint8_t>(vga_memory(), vga_memory() + SCREENSIZE);
+}
+
+TEST(fintrailspans, refusedspantableleavesonefinout)
+{
+    const std::vector<uint8_t> whole = finstart(0);
+    // Blocks 1 to 4 are the chain; 5 is the span table of link 1's fin.
+    const std::vector<uint8_t> without = finstart(5);
+    // Link 1's fin on its own, drawn as the program does at start-up.
+    std::vector<uint8_t> alone(SCREENSIZE);
+    uint8_t *const target = vmem;
+    vmem = alone.data();
+    float px[FINPOINTS], py[FINPOINTS];
+    finplace(px, py, 160, 100);
+    int16_t x[3], y[3];
+    finshape(px, py, 1, x, y);
+    polygon(x, y, 3, 32, 0);
+    vmem = target;
+    // What differs is link 1's colour, now 0, and only inside its fin.
+    long differ = 0;
+    for (int i = 0; i < SCREENSIZE; i++) {
+        if (whole[static_cast<size_t>(i)] == without[static_cast<size_t>(i)])
+            continue;
+        differ++;
+        EXPECT_EQ(alone[static_cast<size_t>(i)], 32) << "pixel " << i;
+        EXPECT_EQ(whole[static_cast<size_t>(i)], 32);
+        EXPECT_EQ(without[static_cast<size_t>(i)], 0);
+    }
+    EXPECT_GT(differ, 0);
+}
+
+TEST(fintrailspans, refusedspantablesduringstepsendcleanly)
+{
+    sim_boot();
+    for (long n = 40; n < 400; n += 7)
+        sim_refusealloc(n);
+    std::vector<mousestep> s{at(160, 100, 3)};
+    for (int k = 0; k < 12; k++)
+        s.push_back(at(20 + 25 * k, 30 + 13 * k, 5));
+    s.push_back(at(300, 180, 6, 1)); // covers a button test whatever the step reads
+    s.push_back(at(300, 180, 1));
+    sim_script(s);
+    fintrailmain();
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_liveblocks(), 0);
+    const auto &events = sim_events();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const std::string &e) { return e.rfind("refuse ", 0) == 0; }),
+        52);
+}
+
 class fintrailalloc : public ::testing::TestWithParam<int> {};
 
 TEST_P(fintrailalloc, refusedblockchangesnothing)
