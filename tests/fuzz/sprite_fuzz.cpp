@@ -15,6 +15,7 @@
 #include "fuzzcheck.h"
 #include "rotput.h"
 #include "spriteref.h"
+#include "turncache.h"
 
 namespace {
 
@@ -132,6 +133,28 @@ void checkrotput(const spritecall &c, const Picture *pic)
         CHECK(fuzz::sameframe(t, before));
 }
 
+// The cache lives from input to input, so that images of earlier pictures
+// (often at the same address) are there to be shown by mistake. Each call
+// is drawn twice: once as the image is made, once as it is found.
+void checkturnput(const spritecall &c, const Picture *pic)
+{
+    static turncachetype cache{};
+    uint8_t *t = vmem;
+    std::memcpy(before, t, fuzz::FRAME);
+    std::memcpy(expect, t, fuzz::FRAME);
+    vmem = expect;
+    refrotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
+    vmem = t;
+    if (!turnprepare(&cache, pic, c.xoffset, c.yoffset))
+        return;
+    for (int pass = 0; pass < 2; pass++) {
+        std::memcpy(t, before, fuzz::FRAME);
+        turnput(&cache, c.centerx, c.centery, c.ang, c.scale, c.mode);
+        CHECK(fuzz::sameframe(t, expect));
+        CHECK(fuzz::guardsintact());
+    }
+}
+
 // The sprite program's frame in small: background, sprite, refill of the
 // sprite's rectangle; the background must be back. (Outside the rectangle
 // nothing changes, as checkrotput shows, so the background is laid there.)
@@ -192,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const pixels back = picture(in, bw, bh);
 
     fuzz::fillpattern(target, seed);
+    checkturnput(c, pic.data());
     checkrotput(c, pic.data());
     checkerase(e, back.data());
     if (bw != 0 && bh != 0)
