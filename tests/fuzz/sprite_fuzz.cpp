@@ -107,6 +107,18 @@ struct spritecall {
     WriteMode mode;
 };
 
+// The target as it is into `before`, and as refrotput leaves it into
+// `expect`; vmem stays on the target.
+void expectplain(const spritecall &c, const Picture *pic)
+{
+    uint8_t *t = vmem;
+    std::memcpy(before, t, fuzz::FRAME);
+    std::memcpy(expect, t, fuzz::FRAME);
+    vmem = expect;
+    refrotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
+    vmem = t;
+}
+
 void checkrotput(const spritecall &c, const Picture *pic)
 {
     int16_t x1, y1, x2, y2, rx1, ry1, rx2, ry2;
@@ -116,11 +128,7 @@ void checkrotput(const spritecall &c, const Picture *pic)
     CHECK(x1 <= x2 && y1 <= y2);
 
     uint8_t *t = vmem;
-    std::memcpy(before, t, fuzz::FRAME);
-    std::memcpy(expect, t, fuzz::FRAME);
-    vmem = expect;
-    refrotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
-    vmem = t;
+    expectplain(c, pic);
     rotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
     CHECK(fuzz::sameframe(t, expect));
     CHECK(fuzz::guardsintact());
@@ -140,11 +148,7 @@ void checkturnput(const spritecall &c, const Picture *pic)
 {
     static turncachetype cache{};
     uint8_t *t = vmem;
-    std::memcpy(before, t, fuzz::FRAME);
-    std::memcpy(expect, t, fuzz::FRAME);
-    vmem = expect;
-    refrotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
-    vmem = t;
+    expectplain(c, pic);
     if (!turnprepare(&cache, pic, c.xoffset, c.yoffset))
         return;
     for (int pass = 0; pass < 2; pass++) {
