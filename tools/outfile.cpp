@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,22 @@ void watchsignals()
         if (old.sa_handler == SIG_IGN) // as under nohup: stay ignored
             sigaction(sig, &old, nullptr);
     }
+}
+
+char memline[64]; // "<tool>: out of memory\n"
+int memfd = STDERR_FILENO;
+
+// Allocates nothing: even an exception object may not fit, so the failure
+// is not thrown. The exit handlers remove the temporary file.
+[[noreturn]] void nomemory()
+{
+    static bool leaving = false;
+    if (leaving) // an exit handler ran out as well
+        std::_Exit(1);
+    leaving = true;
+    const ssize_t said = write(memfd, memline, std::strlen(memline));
+    (void)said; // ending either way
+    std::exit(1);
 }
 
 // Blocks the caught signals while the pending name and the file system
@@ -301,4 +318,14 @@ void outdrop(outfile *out)
     out->fp = nullptr;
     if (!out->tmp.empty())
         removetemp(out);
+}
+
+void watchmemory(const char *tool)
+{
+    std::snprintf(memline, sizeof memline, "%s: out of memory\n", tool);
+    // A copy of standard error, which a run may silence for a while.
+    const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd >= 0)
+        memfd = fd;
+    std::set_new_handler(nomemory);
 }

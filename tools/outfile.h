@@ -24,6 +24,9 @@
 //   outcommit(&out)       flushes, closes and puts the file in place; false
 //                         with errno set (the first write error's) on failure
 //   outdrop(&out)         closes and removes the temporary file
+//   watchmemory(tool)     from now on, memory running out ends the process
+//                         with "<tool>: out of memory" on standard error as
+//                         it is now and status 1, through the exit handlers
 #pragma once
 #include <cstdio>
 #include <string>
@@ -40,3 +43,4 @@ struct outfile {
 bool outopen(outfile *out, const char *dest);
 bool outcommit(outfile *out);
 void outdrop(outfile *out);
+void watchmemory(const char *tool);

@@ -2,10 +2,10 @@
 // picture files, and writes the default palette for drawing programs.
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "outfile.h"
 #include "picfile.h"
 
 namespace {
@@ -255,10 +255,6 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "pictool: out of memory\n");
-        return 1;
-    }
+    watchmemory("pictool");
+    return run(argc, argv);
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <string>
 #include <unistd.h>
 
+#include "outfile.h"
 #include "record.h"
 
 namespace {
@@ -146,10 +146,6 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "trailrec: out of memory\n");
-        return 1;
-    }
+    watchmemory("trailrec");
+    return run(argc, argv);
 }

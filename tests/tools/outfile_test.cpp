@@ -232,4 +232,27 @@ TEST_F(output, outofmemoryisoneline)
     }
 }
 
+// Every address-space limit, from one the dynamic loader cannot start in
+// to one the run fits in: the run, one line and status 1, or the loader's
+// own one line and 127; never a signal (a thrown bad_alloc needs memory
+// too) and never a failure without a word (the settling run of a
+// recording silences standard error).
+TEST_F(output, everymemorylimitendswithaline)
+{
+    if (TOOLS_SANITIZED)
+        GTEST_SKIP() << "the sanitizers' shadow memory does not fit a small address space";
+    const char *const cmds[] = {
+        TRAILREC " beadtrail --frames 5 -o o.gif",
+        PICTOOL " info " PICDIR "/bead.pic",
+    };
+    for (const char *cmd : cmds)
+        for (int kb = 3000; kb <= 12000; kb += 100) {
+            const std::string run = "ulimit -v " + std::to_string(kb) + "; " + cmd;
+            const int status = tool(run);
+            const bool oneline = !err.empty() && err.find('\n') == err.size() - 1;
+            EXPECT_TRUE(status == 0 || ((status == 1 || status == 127) && oneline))
+                << run << ": " << status << " " << err;
+        }
+}
+
 } // namespace
