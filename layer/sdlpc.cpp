@@ -417,7 +417,13 @@ bool openpicture()
     const bool limited = addresslimited();
     if (!limited && gpupossible(pc.w.win) && openrenderer(false, 0))
         return true;
-    return opensurface() || openrenderer(true, limited ? SDL_RENDERER_SOFTWARE : 0);
+    if (opensurface())
+        return true;
+    const std::string reason = SDL_GetError(); // the telling one
+    if (openrenderer(true, limited ? SDL_RENDERER_SOFTWARE : 0))
+        return true;
+    SDL_SetError("%s", reason.c_str());
+    return false;
 }
 
 bool isfullscreen()

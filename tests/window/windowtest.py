@@ -746,7 +746,7 @@ def case_memlimit(xs, a):
     if a.sanitized:
         print("address-space limits cannot hold a sanitized build")
         return SKIP
-    limits = [24000, 26000, 28000, 32000, 60000, 200000, 1000000]
+    limits = [23000, 24000, 25000, 26000, 27000, 28000, 32000, 60000, 200000, 1000000]
     dummy = {k: v for k, v in xs.env.items() if k != "DISPLAY"}
     dummy["SDL_VIDEODRIVER"] = "dummy"
     table, refused = [], set()
