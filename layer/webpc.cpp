@@ -1,21 +1,24 @@
 // webpc.cpp - the platform in a web page, built with emscripten.
 //
 // Video memory is shown on Module.canvas through the DAC palette, sharp:
-// the canvas holds the picture enlarged by a whole factor with nearest
-// sampling, at least as large as the 4:3 box the page gives it, and the
-// browser fits it to the box with linear filtering; of a new picture only
-// the rectangle that changed is drawn again. Other modes than 13h
+// the canvas is the 320x200 picture itself, and the browser enlarges it to
+// the 4:3 box the page gives it with nearest sampling (image-rendering:
+// pixelated), so every pixel shown is exactly a palette colour, whatever
+// the box's size; where the box is no whole multiple of the picture, rows
+// or columns differ by one device pixel in size. Enlarging in the page's
+// script instead costs more than the rest of the page: the browser copies
+// the whole enlarged canvas to the screen at every picture. Of a new
+// picture only the rectangle that changed is put again. Other modes than 13h
 // leave the picture to the page (Module.onmode). The pointer is the mouse,
 // reported as a mode-13h driver does: x even in 0..639, y in 0..199, from
 // the picture pixel under the pointer's pixel centre, clamped to the
 // picture's edge; the centre (320, 100) after a reset until the pointer
 // moves. A press is latched as in the window (windowmap.h), so a click
 // that comes and goes between two reads is still seen. The pointer's place
-// and the canvas's factor follow the window's rules (pixel centres, clamped
-// to the edge; the smallest whole factor that covers the box) but are
+// follows the window's rule (pixel centres, clamped to the edge) but is
 // worked out in the page's script, which alone knows the box's fractional
 // CSS edges and the device pixel ratio at the moment of each event; the
-// canvas is the 4:3 box itself, with no bars to map around.
+// canvas fills the 4:3 box, with no bars to map around.
 //
 // A finger moves the pointer without pressing; a tap (lifted within a few
 // CSS pixels of where it came down) is a click, the end of a drag is not.
@@ -37,7 +40,7 @@
 // at a wait is the pointer taken over from the page.
 //
 // The page sees Module.pc: repaints (pictures presented), runs (returns
-// from the browser), mode, mouse (the pointer as the page keeps it; moves
+// from the browser), busy (ms spent in runs, presenting included), mode, mouse (the pointer as the page keeps it; moves
 // counts its changes) and ran, the last finished run: the pointer state it
 // saw, the moves counted by then, and idle, true when it ended with
 // nothing new to show.
@@ -83,38 +86,29 @@ EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
         dac : dac,
         repaints : 0,
         runs : 0,
+        busy : 0,
+        resumed : performance.now(),
         mode : 3,
         mouse : {x : 320, y : 100, held : 0, pressed : 0, moves : 0},
         ran : {x : 320, y : 100, buttons : 0, moves : 0, idle : false},
-        taken : 0,
-        screen : document.createElement("canvas")
+        taken : 0
     };
-    pc.screen.width = 320;
-    pc.screen.height = 200;
-    // Draws the picture's rectangle x, y, w, h (all of it when left out,
-    // or when the canvas changes size) onto the page's canvas.
-    pc.draw = function(x, y, w, h)
+    // Puts the rectangle x, y, w, h of the picture (an ImageData of
+    // 320x200) onto the page's canvas; all of it when the canvas is new.
+    pc.draw = function(image, x, y, w, h)
     {
         var c = Module.canvas;
         if (!c || pc.mode != 19)
             return;
-        var box = c.getBoundingClientRect(), d = window.devicePixelRatio || 1;
-        if (box.width < 1 || box.height < 1)
-            return;
-        var k = Math.max(1, Math.ceil(Math.max(box.width * d / 320, box.height * d / 200)));
-        if (c.width != 320 * k || c.height != 200 * k) {
-            c.width = 320 * k;
-            c.height = 200 * k;
-            x = null;
-        }
-        if (x == null) {
+        if (c.width != 320 || c.height != 200) {
+            c.width = 320;
+            c.height = 200;
+            c.style.imageRendering = "pixelated";
             x = y = 0;
             w = 320;
             h = 200;
         }
-        var g = c.getContext("2d");
-        g.imageSmoothingEnabled = false;
-        g.drawImage(pc.screen, x, y, w, h, x * k, y * k, w * k, h * k);
+        c.getContext("2d").putImageData(image, 0, 0, x, y, w, h);
     };
     function clamp(v, lo, hi)
     {
@@ -259,8 +253,6 @@ EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
                 snapshot(e);
             printdown = false;
         });
-    window.addEventListener(
-        "resize", function() { pc.draw(); });
 });
 
 EM_JS(void, webmode, (int m), {
@@ -278,8 +270,7 @@ EM_JS(void, webreset, (), {
 // Shows the rectangle x, y, w, h of the picture (320x200 canvas pixels).
 EM_JS(void, webshow, (const uint32_t *picture, int x, int y, int w, int h), {
     var pc = Module.pc, image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, 256000), 320, 200);
-    pc.screen.getContext("2d").putImageData(image, 0, 0, x, y, w, h);
-    pc.draw(x, y, w, h);
+    pc.draw(image, x, y, w, h);
     pc.repaints++;
 });
 
@@ -289,6 +280,7 @@ EM_JS(void, webshow, (const uint32_t *picture, int x, int y, int w, int h), {
 // x | y << 10 | held << 18 | pressed << 21.
 EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle, int idlewait), {
     var pc = Module.pc, m = pc.mouse;
+    pc.busy += performance.now() - pc.resumed;
     pc.ran = {x : x, y : y, buttons : buttons, moves : pc.taken, idle : !!idle};
     if (idle && m.moves == pc.taken && !m.pressed && m.held == (buttons & 7)) {
         await new Promise(function(resolve) {
@@ -303,6 +295,7 @@ EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle, int idlewait), {
     }
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
     pc.runs++;
+    pc.resumed = performance.now();
     var pressed = m.pressed;
     m.pressed = 0;
     pc.taken = m.moves;
@@ -460,5 +453,5 @@ mousestate mouse_status()
 
 void window_setup(bool, int16_t)
 {
-    // The page decides the canvas's size and fullscreen.
+    // The page decides the box's size and fullscreen.
 }

@@ -13,11 +13,15 @@
 // - the program's runs (returns from the browser's animation frame) per
 //   second, and pictures shown per second, in both phases;
 // - while moving, the latency from each pointer event (its time stamp) to
-//   the canvas drawn from a run that saw it: p10, median, p90.
+//   the canvas drawn from a run that saw it: p10, median, p90;
+// - the share of a core the program spends in its runs while moving
+//   (presenting included);
+// - at the end, the share of the box's pixels shown sharp: no blend of the
+//   picture's colours.
 // Web/build makes the site; web/test installs playwright-core.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch } from "./tests/chromium.mjs";
+import { blends, launch } from "./tests/chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const site = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
@@ -64,8 +68,8 @@ function instrument() {
     const record = () => m.shows.push([performance.now(), pc.taken]);
     if (window.Module) {
         const draw = pc.draw;
-        pc.draw = function () {
-            draw();
+        pc.draw = function (...args) {
+            draw(...args);
             record();
         };
     } else {
@@ -75,7 +79,7 @@ function instrument() {
 
 function counters() {
     const pc = window.Module ? Module.pc : window.peerpc;
-    return { repaints: pc.repaints, runs: pc.runs ?? NaN, now: performance.now() };
+    return { repaints: pc.repaints, runs: pc.runs ?? NaN, busy: pc.busy ?? NaN, now: performance.now() };
 }
 
 async function cputimes(cdp) {
@@ -118,6 +122,15 @@ function latencies(m) {
     return { stamp: stamp.sort(up), handled: handled.sort(up) };
 }
 
+// Sharpness: the share of the box's shown pixels that are no blend of
+// the picture's colours (blends, tests/chromium.mjs).
+async function sharpness(page) {
+    const pic = Buffer.from(await page.evaluate(() =>
+        [...document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data]));
+    const { count, pixels } = await blends(page, pic);
+    return 100 - (100 * count) / pixels;
+}
+
 async function phase(page, cdp, body) {
     const c0 = await page.evaluate(counters), t0 = await cputimes(cdp);
     await body();
@@ -128,6 +141,7 @@ async function phase(page, cdp, body) {
         all: share(t0, t1, "all"),
         runs: (c1.runs - c0.runs) / seconds,
         pictures: (c1.repaints - c0.repaints) / seconds,
+        busy: (c1.busy - c0.busy) / seconds / 10,
     };
 }
 
@@ -165,8 +179,9 @@ async function measure(browser, cdp, url, name, draw = true) {
         await page.waitForTimeout(100);
     });
     const lat = latencies(await page.evaluate(() => window.measured));
+    const sharp = await sharpness(page);
     await context.close();
-    return { name, still, moving, lat };
+    return { name, still, moving, lat, sharp };
 }
 
 const fmt = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : "-");
@@ -183,12 +198,12 @@ try {
     console.log(`viewport ${VIEW.width}x${VIEW.height}, ${RATE} pointer moves a second, ${PHASE / 1000} s a phase\n`);
     console.log("| | renderer CPU, still | all, still | runs/s, still | renderer CPU, moving | all, moving | " +
         "runs/s, moving | pictures/s, moving | handled to canvas, p10 / median / p90 (ms) | " +
-        "event time stamp to canvas | events |");
-    console.log("|---|---|---|---|---|---|---|---|---|---|---|");
+        "event time stamp to canvas | events | in runs, moving | pixels shown sharp |");
+    console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|");
     for (const r of rows) {
         console.log(`| ${r.name} | ${fmt(r.still.renderer, 2)} % | ${fmt(r.still.all, 2)} % | ${fmt(r.still.runs)} | ` +
             `${fmt(r.moving.renderer)} % | ${fmt(r.moving.all)} % | ${fmt(r.moving.runs)} | ${fmt(r.moving.pictures)} | ` +
-            `${spread(r.lat.handled)} | ${spread(r.lat.stamp)} | ${r.lat.stamp.length} |`);
+            `${spread(r.lat.handled)} | ${spread(r.lat.stamp)} | ${r.lat.stamp.length} | ${fmt(r.moving.busy)} % | ${fmt(r.sharp, 2)} % |`);
     }
 } finally {
     await browser.close();

@@ -18,7 +18,7 @@ import { deflateSync, inflateSync } from "node:zlib";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch } from "./chromium.mjs";
+import { blends, launch } from "./chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
@@ -174,26 +174,23 @@ function ran(page) {
     return page.evaluate(() => Module.pc.ran);
 }
 
-// As RGBA, the centre of every picture pixel on the 320x200 picture the
-// backend presented or, visible, on the canvas the page shows.
-async function picture(page, visible = false) {
-    const text = await page.evaluate((visible) => {
-        const c = visible ? Module.canvas : Module.pc.screen;
-        const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-        const out = new Uint8Array(256000);
-        for (let r = 0; r < 200; r++) {
-            const y = Math.floor((r + 0.5) * c.height / 200);
-            for (let col = 0; col < 320; col++) {
-                const at = 4 * (y * c.width + Math.floor((col + 0.5) * c.width / 320));
-                out.set(data.subarray(at, at + 4), 4 * (r * 320 + col));
-            }
-        }
+// The picture on the page's canvas, 320x200 RGBA.
+async function picture(page) {
+    const text = await page.evaluate(() => {
+        const c = Module.canvas;
+        const out = c.getContext("2d").getImageData(0, 0, 320, 200).data;
         let s = "";
         for (let i = 0; i < out.length; i += 8192)
             s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
         return btoa(s);
-    }, visible);
+    });
     return Buffer.from(text, "base64");
+}
+
+// What the page shows is the picture want, sharp (blends, chromium.mjs).
+async function sharpshown(page, want, what) {
+    const { count, first } = await blends(page, want);
+    assert.equal(count, 0, `${what}: ${count} device pixels are no colour of the picture there, first ${first}`);
 }
 
 for (const prog of ["fintrail", "beadtrail"]) {
@@ -209,7 +206,7 @@ for (const prog of ["fintrail", "beadtrail"]) {
                 assert.deepEqual(await ran(page), { x: 2 * c, y: r, buttons: 0, moves: k + 1, idle: true });
                 samepicture(await picture(page), frames[k + 1], `${prog} at (${c}, ${r})`);
             }
-            samepicture(await picture(page, true), frames[walk.length], `${prog}'s visible canvas`);
+            await sharpshown(page, frames[walk.length], `${prog} as shown`);
             assert.deepEqual(problems, []);
             await context.close();
         });
@@ -220,19 +217,16 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
     // pixels per CSS pixel (bars above and below, fractional pixel sizes).
     for (const [viewport, dpr] of [[{ width: 1400, height: 960 }, 1], [{ width: 801, height: 977 }, 1.5]]) {
         const { context, page } = await open("fintrail", viewport, dpr);
-        // The largest 4:3 box in the window, and in it a canvas enlarged by
-        // a whole factor, no smaller than the box in device pixels.
+        // The largest 4:3 box in the window, the picture in it sharp.
         const g = await page.evaluate(() => {
             const c = Module.canvas, box = c.getBoundingClientRect();
-            return { w: box.width, h: box.height, cw: c.width, ch: c.height, d: devicePixelRatio };
+            return { w: box.width, h: box.height, cw: c.width, ch: c.height };
         });
         assert.ok(Math.abs(g.w * 3 - g.h * 4) < 4, `a 4:3 box, not ${g.w}x${g.h}`);
         assert.ok(Math.abs(g.w - viewport.width) < 1 || Math.abs(g.h - viewport.height) < 1, "the largest box");
         assert.ok(g.w <= viewport.width && g.h <= viewport.height, "inside the window");
-        assert.equal(g.cw % 320, 0);
-        assert.equal(g.ch, g.cw / 320 * 200);
-        assert.ok(g.cw >= g.w * g.d && g.ch >= g.h * g.d, `canvas ${g.cw}x${g.ch}`);
-        assert.ok(g.cw - 320 < g.w * g.d || g.ch - 200 < g.h * g.d, `canvas ${g.cw}x${g.ch} is the smallest`);
+        assert.deepEqual([g.cw, g.ch], [320, 200]);
+        await sharpshown(page, await picture(page), `fintrail at ${viewport.width}x${viewport.height}`);
         const places = [[0, 0], [319, 199], [1, 198], [318, 1], [160, 100], [37, 151], [319, 0], [0, 199]];
         let moves = 0;
         for (const [c, r] of places) {
@@ -257,12 +251,11 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
             const got = await ran(page);
             assert.deepEqual([got.x, got.y], [dx, dy], `over the bar at (${x}, ${y})`);
         }
-        // A smaller window: the picture is drawn again to the new size, even
+        // A smaller window: the picture shown at the new size, sharp, even
         // while the program idles.
-        const width = await page.evaluate(() => Module.canvas.width);
         await page.setViewportSize({ width: 500, height: 300 });
-        await page.waitForFunction((w) => Module.canvas.width != w, width, { timeout: WAIT });
-        samepicture(await picture(page, true), await picture(page), "the resized canvas");
+        await page.waitForFunction(() => Module.canvas.getBoundingClientRect().height == 300, null, { timeout: WAIT });
+        await sharpshown(page, await picture(page), "the smaller window");
         await context.close();
     }
 });
