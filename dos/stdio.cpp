@@ -122,35 +122,35 @@ void putpadded(sinktype &s, const char *text, std::size_t len, int width, bool l
         put(s, ' ');
 }
 
-// One conversion spec after its '%': flags, width, length.
-struct spectype {
+// One conversion after its '%': flags, width, length.
+struct convtype {
     bool left, islong;
     int width;
 };
 
-const char *readspec(const char *fmt, spectype *spec)
+const char *readconv(const char *fmt, convtype *cv)
 {
-    spec->left = *fmt == '-';
-    if (spec->left)
+    cv->left = *fmt == '-';
+    if (cv->left)
         fmt++;
-    spec->width = 0;
+    cv->width = 0;
     while (*fmt >= '0' && *fmt <= '9')
-        spec->width = spec->width * 10 + (*fmt++ - '0');
-    spec->islong = false;
+        cv->width = cv->width * 10 + (*fmt++ - '0');
+    cv->islong = false;
     while (*fmt == 'l') {
-        spec->islong = true;
+        cv->islong = true;
         fmt++;
     }
     return fmt;
 }
 
 // %d %i (signed), %u, %x of v, which holds the argument as read.
-void putnumber(sinktype &s, char conv, long v, const spectype &spec)
+void putnumber(sinktype &s, char conv, long v, const convtype &cv)
 {
     const bool sign = conv == 'd' || conv == 'i';
     const unsigned base = conv == 'x' ? 16 : 10;
     unsigned long u = sign && v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-    if (!spec.islong && !sign)
+    if (!cv.islong && !sign)
         u = static_cast<unsigned>(v);
     char num[12];
     char *end = num + sizeof num, *p = end;
@@ -160,7 +160,7 @@ void putnumber(sinktype &s, char conv, long v, const spectype &spec)
     } while (u);
     if (sign && v < 0)
         *--p = '-';
-    putpadded(s, p, static_cast<std::size_t>(end - p), spec.width, spec.left);
+    putpadded(s, p, static_cast<std::size_t>(end - p), cv.width, cv.left);
 }
 
 void format(sinktype &s, const char *fmt, va_list ap)
@@ -170,24 +170,24 @@ void format(sinktype &s, const char *fmt, va_list ap)
             put(s, *fmt);
             continue;
         }
-        spectype spec;
-        fmt = readspec(fmt + 1, &spec);
+        convtype cv;
+        fmt = readconv(fmt + 1, &cv);
         switch (*fmt) {
         case 's': {
             const char *text = va_arg(ap, const char *);
             text = text ? text : "(null)";
-            putpadded(s, text, std::strlen(text), spec.width, spec.left);
+            putpadded(s, text, std::strlen(text), cv.width, cv.left);
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(ap, int));
-            putpadded(s, &c, 1, spec.width, spec.left);
+            putpadded(s, &c, 1, cv.width, cv.left);
             break;
         }
         case 'd':
         case 'i':
         case 'u':
-        case 'x': putnumber(s, *fmt, spec.islong ? va_arg(ap, long) : va_arg(ap, int), spec); break;
+        case 'x': putnumber(s, *fmt, cv.islong ? va_arg(ap, long) : va_arg(ap, int), cv); break;
         case '%': put(s, '%'); break;
         default: return; // unknown conversions end the output
         }
