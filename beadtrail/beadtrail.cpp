@@ -119,7 +119,7 @@ Picture *findpic(const char *name, const char *const *dirs, int16_t ndirs, bool 
     if (!pic)
         return refuse(path, errno ? std::strerror(errno) : "not enough memory");
     // A short file still gives a whole picture: the loader fills in colour 0.
-    const long need = 2L + pic[0] * pic[1];
+    const long need = picbytes(pic);
     if (st.st_size < need)
         std::fprintf(stderr, "beadtrail: warning: \"%s\" lacks %ld of its %ld bytes; their pixels are colour 0\n", path,
                      need - static_cast<long>(st.st_size), need);

@@ -12,11 +12,6 @@
 
 namespace {
 
-long picbytes(const Picture *pic)
-{
-    return 2L + pic[0] * pic[1];
-}
-
 int16_t fit16(int64_t v)
 {
     return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));

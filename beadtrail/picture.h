@@ -12,9 +12,15 @@
 //                          the caller frees it with dos_free. Pixels the
 //                          file does not supply are 0; bytes after the last
 //                          pixel are not read.
+//   picbytes(pic)          the picture's size in bytes, header included
 #pragma once
 #include <cstdint>
 
 using Picture = uint8_t;
 
 Picture *loadptrpic(const char *filename);
+
+inline long picbytes(const Picture *pic)
+{
+    return 2L + pic[0] * pic[1];
+}

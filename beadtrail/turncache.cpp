@@ -13,11 +13,6 @@
 
 namespace {
 
-long picbytes(const Picture *pic)
-{
-    return 2L + pic[0] * pic[1];
-}
-
 #if TRAILS_SSE2
 // Picture bytes keyed onto the screen's: the screen's byte stays where the
 // picture has colour 0.
