@@ -77,21 +77,31 @@ void holdsignals(bool hold)
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-ssize_t cookiewrite(void *cookie, const char *buf, std::size_t n)
+// The bytes of buf written to fd, all n unless an error stops it; errno
+// is set when fewer.
+std::size_t writeall(int fd, const char *buf, std::size_t n)
 {
-    auto *out = static_cast<outfile *>(cookie);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t w = write(out->fd, buf + done, n - done);
+        const ssize_t w = write(fd, buf + done, n - done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
-            if (!out->err)
-                out->err = w < 0 ? errno : EIO;
+            if (w == 0)
+                errno = EIO;
             break;
         }
         done += static_cast<std::size_t>(w);
     }
+    return done;
+}
+
+ssize_t cookiewrite(void *cookie, const char *buf, std::size_t n)
+{
+    auto *out = static_cast<outfile *>(cookie);
+    const std::size_t done = writeall(out->fd, buf, n);
+    if (done < n && !out->err)
+        out->err = errno;
     return static_cast<ssize_t>(done);
 }
 
@@ -206,11 +216,8 @@ bool copyinto(const outfile *out)
     const int to = open(out->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = to >= 0;
     char buf[65536];
-    for (ssize_t n; ok && (n = read(from, buf, sizeof buf)) != 0;) {
-        ok = n > 0;
-        for (ssize_t done = 0, w; ok && done < n; done += w)
-            ok = (w = write(to, buf + done, static_cast<std::size_t>(n - done))) > 0;
-    }
+    for (ssize_t n; ok && (n = read(from, buf, sizeof buf)) != 0;)
+        ok = n > 0 && writeall(to, buf, static_cast<std::size_t>(n)) == static_cast<std::size_t>(n);
     const int e = errno;
     close(from);
     if (to >= 0 && close(to) != 0 && ok)
