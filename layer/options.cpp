@@ -50,9 +50,9 @@ void printusage(const char *program, const char *summary)
                 "  --fullscreen  start in fullscreen\n"
                 "  --scale N     start with a window of N x 320x240 (1 to %d; without it\n"
                 "                the largest that fits the display comfortably)\n"
-                "  --help        show this help and exit\n"
+                "  -h, --help    show this help and exit\n"
                 "  --version     show the version and exit\n"
-                "Other arguments are ignored.\n"
+                "Other arguments are ignored; an unknown option is warned about.\n"
                 "\n"
                 "In the window: move the mouse to lead the chain; any mouse button, Esc or\n"
                 "closing the window ends the program. F11 or Alt+Enter toggles fullscreen;\n"
@@ -61,15 +61,29 @@ void printusage(const char *program, const char *summary)
                 program, summary, SCALEMOST, program);
 }
 
+void warnunknown(const char *program, const optionstype &opts)
+{
+    const int16_t kept = opts.unknowns < UNKNOWNKEPT ? opts.unknowns : UNKNOWNKEPT;
+    for (int16_t i = 0; i < kept; i++)
+        std::fprintf(stderr, "%s: ignoring unknown option %s\n", program, opts.unknown[i]);
+    if (opts.unknowns > kept)
+        std::fprintf(stderr, "%s: ignoring %d more unknown options\n", program, opts.unknowns - kept);
+}
+
 } // namespace
 
 const char *readoptions(int argc, const char *const *argv, optionstype *opts)
 {
     *opts = {};
     const char *bad = nullptr;
+    bool ended = false; // past `--`
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i], *value = nullptr;
-        if (same(a, "--help")) {
+        if (ended || a[0] != '-' || a[1] == '\0') {
+            continue; // an argument, ignored
+        } else if (same(a, "--")) {
+            ended = true;
+        } else if (same(a, "--help") || same(a, "-h")) {
             opts->help = true;
         } else if (same(a, "--version")) {
             opts->version = true;
@@ -81,6 +95,10 @@ const char *readoptions(int argc, const char *const *argv, optionstype *opts)
             opts->scale = scalevalue(value);
             if (!opts->scale)
                 bad = SCALEWANTS;
+        } else {
+            if (opts->unknowns < UNKNOWNKEPT)
+                opts->unknown[opts->unknowns] = a;
+            opts->unknowns++;
         }
     }
     return bad;
@@ -99,6 +117,7 @@ bool startoptions(int argc, const char *const *argv, const char *program, const 
         std::fprintf(stderr, "%s: %s\n", program, bad);
         *status = 2;
     } else {
+        warnunknown(program, opts);
         window_setup(opts.fullscreen, opts.scale);
         return true;
     }

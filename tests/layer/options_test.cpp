@@ -13,10 +13,12 @@ struct parsed {
     bool help, version, fullscreen;
     int16_t scale;
     bool bad;
+    int16_t unknowns;
 };
 
 const char *const none[] = {nullptr};
 const char *const help[] = {"--help", nullptr};
+const char *const shorthelp[] = {"-h", nullptr};
 const char *const version[] = {"--version", nullptr};
 const char *const full[] = {"--fullscreen", nullptr};
 const char *const scale2[] = {"--scale", "2", nullptr};
@@ -34,6 +36,8 @@ const char *const scalespace[] = {"--scale", " 2", nullptr};
 const char *const scalehuge[] = {"--scale", "99999999999999999999", nullptr};
 const char *const scaleeatsnext[] = {"--scale", "--fullscreen", nullptr};
 const char *const badwithhelp[] = {"--scale", "x", "--help", nullptr};
+const char *const afterend[] = {"-", "--", "--help", "-x", nullptr};
+const char *const manyunknown[] = {"-a", "-b", "-c", "-d", "-e", "-f", "-g", "-i", "-j", "-k", nullptr};
 
 std::vector<const char *> argv(const char *const *args)
 {
@@ -46,16 +50,17 @@ std::vector<const char *> argv(const char *const *args)
 TEST(options, readstheknownandignorestherest)
 {
     const parsed cases[] = {
-        {none, false, false, false, 0, false},       {help, true, false, false, 0, false},
-        {version, false, true, false, 0, false},     {full, false, false, true, 0, false},
-        {scale2, false, false, false, 2, false},     {scale3eq, false, false, false, 3, false},
-        {scalemost, false, false, false, 16, false}, {scalelast, false, false, true, 2, false},
-        {unknown, false, false, true, 0, false},     {scale0, false, false, false, 0, true},
-        {scale17, false, false, false, 0, true},     {scalemissing, false, false, false, 0, true},
-        {scaleempty, false, false, false, 0, true},  {scaletail, false, false, false, 0, true},
-        {scalesign, false, false, false, 0, true},   {scalespace, false, false, false, 0, true},
-        {scalehuge, false, false, false, 0, true},   {scaleeatsnext, false, false, false, 0, true},
-        {badwithhelp, true, false, false, 0, true},
+        {none, false, false, false, 0, false, 0},         {help, true, false, false, 0, false, 0},
+        {shorthelp, true, false, false, 0, false, 0},     {version, false, true, false, 0, false, 0},
+        {full, false, false, true, 0, false, 0},          {scale2, false, false, false, 2, false, 0},
+        {scale3eq, false, false, false, 3, false, 0},     {scalemost, false, false, false, 16, false, 0},
+        {scalelast, false, false, true, 2, false, 0},     {unknown, false, false, true, 0, false, 3},
+        {scale0, false, false, false, 0, true, 0},        {scale17, false, false, false, 0, true, 0},
+        {scalemissing, false, false, false, 0, true, 0},  {scaleempty, false, false, false, 0, true, 0},
+        {scaletail, false, false, false, 0, true, 0},     {scalesign, false, false, false, 0, true, 0},
+        {scalespace, false, false, false, 0, true, 0},    {scalehuge, false, false, false, 0, true, 0},
+        {scaleeatsnext, false, false, false, 0, true, 0}, {badwithhelp, true, false, false, 0, true, 0},
+        {afterend, false, false, false, 0, false, 0},     {manyunknown, false, false, false, 0, false, 10},
     };
     for (const parsed &c : cases) {
         const std::vector<const char *> v = argv(c.args);
@@ -69,6 +74,7 @@ TEST(options, readstheknownandignorestherest)
         EXPECT_EQ(o.fullscreen, c.fullscreen) << line;
         EXPECT_EQ(o.scale, c.scale) << line;
         EXPECT_EQ(bad != nullptr, c.bad) << line;
+        EXPECT_EQ(o.unknowns, c.unknowns) << line;
     }
 }
 
@@ -82,7 +88,13 @@ TEST(options, startsaysandstopsorgoeson)
         const char *err;
     } cases[] = {
         {none, true, 0, "", ""},
-        {unknown, true, 0, "", ""},
+        {unknown, true, 0, "",
+         "prog: ignoring unknown option -x\nprog: ignoring unknown option --helpme\n"
+         "prog: ignoring unknown option --scaled\n"},
+        {manyunknown, true, 0, "",
+         "prog: ignoring unknown option -a\n(.|\n)*prog: ignoring unknown option -i\n"
+         "prog: ignoring 2 more unknown options\n"},
+        {shorthelp, false, 0, "Usage: (.|\n)*-h, --help(.|\n)*", ""},
         {help, false, 0, "Usage: prog \\[--fullscreen\\] \\[--scale N\\]\nThe summary\\.\n(.|\n)*--version(.|\n)*", ""},
         {version, false, 0, "prog [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
         {scale0, false, 2, "", "prog: --scale needs a whole number from 1 to 16\n"},
@@ -99,7 +111,7 @@ TEST(options, startsaysandstopsorgoeson)
         EXPECT_EQ(goon, c.goon) << (c.args[0] ? c.args[0] : "no arguments");
         EXPECT_EQ(status, c.status) << (c.args[0] ? c.args[0] : "no arguments");
         EXPECT_TRUE(std::regex_match(out, std::regex(c.out))) << out;
-        EXPECT_EQ(err, c.err);
+        EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
     }
 }
 

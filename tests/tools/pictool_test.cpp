@@ -210,8 +210,10 @@ TEST_F(pictool, refusesbadinput)
 
 TEST_F(pictool, arguments)
 {
-    EXPECT_EQ(tool(PICTOOL " --help"), 0);
-    EXPECT_NE(out.find("pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic"), std::string::npos);
+    for (const char *help : {" --help", " -h"}) {
+        EXPECT_EQ(tool(std::string(PICTOOL) + help), 0) << help;
+        EXPECT_NE(out.find("pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic"), std::string::npos);
+    }
     EXPECT_EQ(tool(PICTOOL " --version"), 0);
     EXPECT_EQ(out.find("pictool "), 0u) << out;
     for (const char *args : {"", "frob a b", "topic a.png", "topng --clear a.pic b.png", "info a b"}) {

@@ -458,8 +458,10 @@ TEST_F(trailrec, pathfiles)
 
 TEST_F(trailrec, commandline)
 {
-    EXPECT_EQ(tool(TRAILREC " --help"), 0);
-    EXPECT_NE(out.find("usage: trailrec"), std::string::npos);
+    for (const char *help : {" --help", " -h"}) {
+        EXPECT_EQ(tool(std::string(TRAILREC) + help), 0) << help;
+        EXPECT_NE(out.find("usage: trailrec"), std::string::npos);
+    }
     const char *bad[] = {
         "",
         "pacman -o x.gif",

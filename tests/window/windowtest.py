@@ -684,7 +684,9 @@ def case_xerrors(xs, a):
 
 def case_options(a):
     """--help and --version print and end with no display at all, before
-    anything is looked for; a bad value is one line; the rest is ignored."""
+    anything is looked for; a bad value is one line; an unknown option is
+    one warning line each and the program goes on (here to a window it
+    cannot open)."""
     env = {k: v for k, v in programenv().items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
     usage = r"Usage: %s \[--fullscreen\] \[--scale N\]\n(.*\n)+"
@@ -692,7 +694,10 @@ def case_options(a):
             ("fintrail", ["--version"], 0, r"fintrail \d+\.\d+\.\d+\n", ""),
             ("fintrail", ["--scale", "0"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
             ("fintrail", ["--scale"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
-            ("fintrail", ["--frobnicate", "-v"], 1, "", r"fintrail: cannot open a window: [^\n]+\n")]
+            ("fintrail", ["-h"], 0, usage % "fintrail", ""),
+            ("fintrail", ["--frobnicate", "x", "-v"], 1, "",
+             r"fintrail: ignoring unknown option --frobnicate\nfintrail: ignoring unknown option -v\n"
+             r"fintrail: cannot open a window: [^\n]+\n")]
     if a.beadtrail:
         rows += [("beadtrail", ["--version"], 0, r"beadtrail \d+\.\d+\.\d+\n", ""),
                  ("beadtrail", ["--fullscreen", "--help"], 0, usage % "beadtrail", ""),
