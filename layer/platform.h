@@ -3,15 +3,17 @@
 //
 // The layer (screen.h, draw.h) calls nothing of the machine but these few
 // routines. Each executable links exactly one backend (trails_program or
-// trails_backend in layer/CMakeLists.txt; a second one fails the build):
-//   sim   simpc.cpp   a simulated PC for tests and tools (see simpc.h)
-//   sdl   sdlpc.cpp   a real window with mouse input, through SDL2
-//   web   webpc.cpp   a canvas in a web page (emscripten)
-//   dos   dospc.cpp   a real PC: the BIOS, mode 13h video memory and the
-//                     mouse driver themselves (built with dos/toolchain.cmake).
-//                     It polls as a real PC does, with no latch, and it ends
-//                     the run before main when there is no mouse driver.
-// templatepc.cpp is the pattern of a new one. The emulating backends (sim,
+// trails_backend in platform/CMakeLists.txt; a second one fails the build),
+// each a folder of platform/:
+//   sim   sim/simpc.cpp   a simulated PC for tests and tools (see simpc.h)
+//   sdl   sdl/sdlpc.cpp   a real window with mouse input, through SDL2
+//   web   web/webpc.cpp   a canvas in a web page (emscripten)
+//   dos   dos/dospc.cpp   a real PC: the BIOS, mode 13h video memory and
+//                         the mouse driver themselves (built with
+//                         platform/dos/toolchain.cmake). It polls as a real
+//                         PC does, with no latch, and it ends the run
+//                         before main when there is no mouse driver.
+// template/templatepc.cpp is the pattern of a new one. The emulating backends (sim,
 // sdl, web) keep the PC's state in machine.h, which defines vga_memory,
 // dos_alloc and dos_free for them.
 //

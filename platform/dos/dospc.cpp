@@ -1,7 +1,7 @@
 // dospc.cpp - the backend for a real DOS PC: the services of platform.h
 // are the video BIOS (int 10h), video memory at segment A000h, the mouse
 // driver (int 33h) and DOS memory blocks (int 21h), called through the
-// DOS runtime in dos/.
+// DOS runtime beside it.
 //
 // Before main (after the static constructors), dosstart checks that a
 // mouse driver is there: without one the programs could never be ended.

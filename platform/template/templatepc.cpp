@@ -1,9 +1,9 @@
 // templatepc.cpp - the pattern of a new backend; it compiles but is linked
 // into nothing.
 //
-// A new backend is this file copied as <kind>pc.cpp, with the marked parts
-// filled in, and one line in layer/CMakeLists.txt:
-//   trails_backend_library(<kind> <kind>pc.cpp ${machine})
+// A new backend is this file copied as platform/<kind>/<kind>pc.cpp, with
+// the marked parts filled in, and one line in platform/CMakeLists.txt:
+//   trails_backend_library(<kind> SOURCES <kind>/<kind>pc.cpp ${machine})
 // after which trails_program(... BACKEND <kind>) builds a program on it.
 // A backend that emulates the PC (a window, a canvas, a test rig) keeps
 // the state in machine.h, which also gives it vga_memory, dos_alloc and

@@ -1,8 +1,8 @@
 # Toolchain for real-mode DOS: clang emits 16-bit code (32-bit operations
 # through prefixes, so a 386 or later) with x87 floating point, and lld
-# links it with dos/com.ld into a flat .COM. The C++ headers are Debian's
-# 32-bit ones (g++-multilib); the C library is the runtime in dos/.
-#   cmake -S . -B build-dos -G Ninja -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake
+# links it with com.ld into a flat .COM. The C++ headers are Debian's
+# 32-bit ones (g++-multilib); the C library is the runtime in this folder.
+#   cmake -S . -B build-dos -G Ninja -DCMAKE_TOOLCHAIN_FILE=platform/dos/toolchain.cmake
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(TRAILS_DOS ON CACHE BOOL "Build the programs for DOS" FORCE)
