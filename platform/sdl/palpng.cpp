@@ -1,19 +1,125 @@
 #include "palpng.h"
 
-#include <png.h>
-
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
-void onerror(png_structp png, png_const_charp)
+constexpr uint32_t STOREDMOST = 65535; // a stored deflate block's longest data
+constexpr uint32_t ADLERMOD = 65521;
+
+struct crctabletype {
+    uint32_t v[256];
+};
+
+// CRC-32 of PNG chunks (reflected, polynomial EDB88320h), a byte at a time.
+constexpr crctabletype makecrctable()
 {
-    png_longjmp(png, 1);
+    crctabletype t{};
+    for (uint32_t n = 0; n < 256; n++) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; k++)
+            c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        t.v[n] = c;
+    }
+    return t;
 }
 
-void onwarning(png_structp, png_const_charp)
+constexpr crctabletype CRCTABLE = makecrctable();
+
+uint32_t crcadd(uint32_t crc, const uint8_t *p, std::size_t n)
 {
-    // Warnings concern nothing this writer makes.
+    for (std::size_t i = 0; i < n; i++)
+        crc = CRCTABLE.v[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
+    return crc;
+}
+
+// zlib's Adler-32, kept as its two sums.
+struct adlertype {
+    uint32_t a = 1, b = 0;
+};
+
+void adleradd(adlertype *s, const uint8_t *p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i++) {
+        s->a = (s->a + p[i]) % ADLERMOD;
+        s->b = (s->b + s->a) % ADLERMOD;
+    }
+}
+
+uint8_t *put32(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+    return p + 4;
+}
+
+bool chunk(std::FILE *f, const char *type, const uint8_t *data, uint32_t n)
+{
+    uint8_t head[8], tail[4];
+    put32(head, n);
+    std::memcpy(head + 4, type, 4);
+    put32(tail, crcadd(crcadd(0xffffffffu, head + 4, 4), data, n) ^ 0xffffffffu);
+    return std::fwrite(head, 1, 8, f) == 8 && (n == 0 || std::fwrite(data, 1, n, f) == n) &&
+           std::fwrite(tail, 1, 4, f) == 4;
+}
+
+// The image data before compression: each row led by its filter type, 0.
+struct rowstype {
+    const uint8_t *pixels;
+    uint64_t w, total, at; // at: bytes of the total given so far
+};
+
+void rowstake(rowstype *r, uint8_t *dst, uint32_t n)
+{
+    while (n > 0) {
+        const uint64_t row = r->at / (r->w + 1), col = r->at % (r->w + 1);
+        uint32_t len = 1;
+        if (col == 0) {
+            *dst = 0;
+        } else {
+            len = static_cast<uint32_t>(r->w + 1 - col < n ? r->w + 1 - col : n);
+            std::memcpy(dst, r->pixels + row * r->w + col - 1, len);
+        }
+        dst += len;
+        n -= len;
+        r->at += len;
+    }
+}
+
+// The zlib stream in IDAT chunks, one stored block each: the first starts
+// with the stream's header, the last ends with its Adler-32.
+bool imagedata(std::FILE *f, rowstype *rows)
+{
+    static uint8_t buf[2 + 5 + STOREDMOST + 4];
+    adlertype adler;
+    bool first = true;
+    do {
+        uint8_t *p = buf;
+        if (first) {
+            *p++ = 0x78; // deflate, 32 KB window
+            *p++ = 0x01; // no dictionary, fastest: header a multiple of 31
+        }
+        const uint64_t left = rows->total - rows->at;
+        const uint32_t n = static_cast<uint32_t>(left < STOREDMOST ? left : STOREDMOST);
+        const bool last = n == left;
+        *p++ = last ? 1 : 0; // stored block, final or not
+        *p++ = static_cast<uint8_t>(n);
+        *p++ = static_cast<uint8_t>(n >> 8);
+        *p++ = static_cast<uint8_t>(~n);
+        *p++ = static_cast<uint8_t>(~n >> 8);
+        rowstake(rows, p, n);
+        adleradd(&adler, p, n);
+        p += n;
+        if (last)
+            p = put32(p, adler.b << 16 | adler.a);
+        if (!chunk(f, "IDAT", buf, static_cast<uint32_t>(p - buf)))
+            return false;
+        first = false;
+    } while (rows->at < rows->total);
+    return true;
 }
 
 } // namespace
@@ -24,25 +130,16 @@ bool palpng(std::FILE *f, const uint8_t *pixels, int w, int h, const uint8_t pal
         errno = EINVAL;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onerror, onwarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    png_color colours[256];
-    for (int i = 0; i < ncolours; i++)
-        colours[i] = {pal[i][0], pal[i][1], pal[i][2]};
-    bool ok = info != nullptr;
-    // Only plain data lives across the jump: libpng reports failure by it.
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_PALETTE,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, colours, ncolours);
-        png_write_info(png, info);
-        for (int y = 0; y < h; y++)
-            png_write_row(png, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w));
-        png_write_end(png, nullptr);
-    } else {
-        ok = false;
-    }
-    png_destroy_write_struct(&png, &info);
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t header[13] = {};
+    put32(put32(header, static_cast<uint32_t>(w)), static_cast<uint32_t>(h));
+    header[8] = 8; // bits per index
+    header[9] = 3; // colour type: palette
+    uint8_t colours[256 * 3];
+    std::memcpy(colours, pal, 3 * static_cast<std::size_t>(ncolours));
+    rowstype rows = {pixels, static_cast<uint64_t>(w), static_cast<uint64_t>(h) * (static_cast<uint64_t>(w) + 1), 0};
+    const bool ok = std::fwrite(signature, 1, 8, f) == 8 && chunk(f, "IHDR", header, 13) &&
+                    chunk(f, "PLTE", colours, 3 * static_cast<uint32_t>(ncolours)) && imagedata(f, &rows) &&
+                    chunk(f, "IEND", nullptr, 0);
     return ok && std::fflush(f) == 0 && !std::ferror(f);
 }

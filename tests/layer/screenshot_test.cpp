@@ -74,7 +74,14 @@ TEST(palpng, indicesandpalettecomebackasgiven)
 {
     struct {
         int w, h, ncolours;
-    } cases[] = {{320, 200, 256}, {1, 1, 1}, {7, 3, 16}, {255, 2, 2}};
+    } cases[] = {{320, 200, 256},
+                 {1, 1, 1},
+                 {7, 3, 16},
+                 {255, 2, 2},
+                 // Image data of exactly one stored block, one byte more, and several.
+                 {256, 255, 256},
+                 {65535, 1, 3},
+                 {300, 300, 200}};
     for (const auto &c : cases) {
         const auto pixels = randombytes(static_cast<std::size_t>(c.w) * c.h, 1, c.ncolours - 1);
         const auto rgb = randombytes(3 * static_cast<std::size_t>(c.ncolours), 2);

@@ -61,7 +61,7 @@ installed no
 call fintrail
 [ "$status" -eq 1 ] || fail "missing packages: status $status"
 line=$(grep '^apt-get install' <<<"$err")
-[ "$line" = "apt-get install cmake g++ libpng-dev libsdl2-dev ninja-build pkg-config" ] || fail "missing packages: $err"
+[ "$line" = "apt-get install cmake g++ libsdl2-dev ninja-build pkg-config" ] || fail "missing packages: $err"
 
 [ "$failed" -eq 0 ] && echo "run: all cases passed"
 exit "$failed"
