@@ -1,5 +1,6 @@
 #include "trailpath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -144,4 +145,27 @@ bool readpath(const char *file, std::vector<pathpoint> *path, std::string *err)
     const bool ok = readlines(fp, file, path, err);
     std::fclose(fp);
     return ok;
+}
+
+bool joinpath(const std::vector<pathpoint> &points, int step, std::vector<pathpoint> *path, std::string *err)
+{
+    path->clear();
+    for (std::size_t i = 0; i < points.size(); i++) {
+        const pathpoint a = i ? points[i - 1] : points[0], b = points[i];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const long n = step && i ? std::max(1L, static_cast<long>(std::ceil(std::hypot(dx, dy) / step))) : 1;
+        if (static_cast<long>(path->size()) + n > MAXFRAMES) {
+            *err = "more than 100000 frames once the points are joined; a longer --step makes fewer";
+            return false;
+        }
+        for (long k = 1; k < n; k++) {
+            const double t = static_cast<double>(k) / static_cast<double>(n);
+            path->push_back(
+                {static_cast<int16_t>(a.x + std::lround(dx * t)), static_cast<int16_t>(a.y + std::lround(dy * t)), 0});
+        }
+        path->push_back(b);
+        if (b.buttons)
+            break;
+    }
+    return true;
 }

@@ -13,6 +13,14 @@
 //                                 may be of any length, but what precedes
 //                                 the '#' is short, and the file holds at
 //                                 most PATHFILEMAX bytes
+//   joinpath(points, step, &path, &err)
+//                                 the points joined by straight moves of at
+//                                 most step pixels a frame (each move split
+//                                 evenly, rounded to whole pixels), a
+//                                 point's buttons on its own sample only,
+//                                 up to the first click; for step 0 the
+//                                 points themselves, to the first click. False when that makes more
+//                                 than MAXFRAMES samples
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +28,7 @@
 
 constexpr long MAXFRAMES = 100000;
 constexpr long PATHFILEMAX = 64L << 20;
+constexpr int STEPMOST = 320; // a --step that joins nothing on the screen
 
 struct pathpoint {
     int16_t x;
@@ -30,3 +39,4 @@ struct pathpoint {
 bool shapepath(const char *name, long n, std::vector<pathpoint> *path);
 std::string shapenames();
 bool readpath(const char *file, std::vector<pathpoint> *path, std::string *err);
+bool joinpath(const std::vector<pathpoint> &points, int step, std::vector<pathpoint> *path, std::string *err);

@@ -6,18 +6,22 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "outfile.h"
 #include "record.h"
+#include "screen.h"
 
 namespace {
+
+constexpr long STEPDEFAULT = 4; // pixels a frame: the fins' own spacing
 
 void printusage(std::FILE *to)
 {
     std::fprintf(to,
                  "usage: trailrec %s [--path circle|figure8|FILE] [--frames N] -o OUT.gif\n"
-                 "                [--scale K] [--skip N] [--delay CS]\n"
+                 "                [--step N] [--scale K] [--skip N] [--delay CS]\n"
                  "       trailrec --help | --version\n",
                  programnames().c_str());
 }
@@ -28,12 +32,15 @@ const char help[] = "\n"
                     "program's own palette, 320x240 times the scale (the 4:3 screen).\n"
                     "  --path    circle or figure8 (one loop in N frames; the default is\n"
                     "            circle), or a file of lines \"x y [buttons]\" in screen pixels\n"
-                    "            (x 0..319, y 0..199); its last sample holds, and a sample\n"
-                    "            with a button down ends the recording. Blank lines and\n"
+                    "            (x 0..319, y 0..199); its points are joined by straight\n"
+                    "            moves (--step), its last point holds, and a point with a\n"
+                    "            button down ends the recording once reached. Blank lines and\n"
                     "            everything from a '#' to the end of its line are skipped.\n"
                     "            Name a file called circle as ./circle.\n"
+                    "  --step    the most pixels the pointer moves a frame between a file's\n"
+                    "            points (default 4); 0 takes each point as one frame\n"
                     "  --frames  frames to record, at most 100000 (default: 64 for a shape,\n"
-                    "            the file's samples before its first click, less --skip)\n"
+                    "            the file's frames before its first click, less --skip)\n"
                     "  --skip    frames to run first without recording. Without it a shape\n"
                     "            first runs the whole loops that let the chain settle, so that\n"
                     "            the GIF loops smoothly\n"
@@ -42,6 +49,7 @@ const char help[] = "\n"
                     "  -o        the GIF, - for standard output. A link is followed, a device\n"
                     "            or FIFO written as it is; a file appears whole or not at all\n"
                     "            and keeps its mode, owner and hard links.\n"
+                    "A line on standard error names the GIF written, its frames and size.\n"
                     "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
                     "folder first, so a recording can show pictures of your own.\n";
 
@@ -70,6 +78,34 @@ long fileframes(const std::vector<pathpoint> &path, long skip)
     return n - skip > 1 ? n - skip : 1;
 }
 
+// A path file's points, joined at step pixels a frame.
+bool filepath(const char *file, int step, std::vector<pathpoint> *path, std::string *err)
+{
+    std::vector<pathpoint> points;
+    if (!readpath(file, &points, err)) {
+        if (access(file, F_OK) != 0)
+            *err += " (the built-in paths are " + shapenames() + ")";
+        return false;
+    }
+    if (!joinpath(points, step, path, err)) {
+        *err = std::string(file) + ": " + *err;
+        return false;
+    }
+    return true;
+}
+
+// The success line: the file, its frames, its size.
+void wrote(const char *out, long frames, int scale)
+{
+    const bool piped = !std::strcmp(out, "-");
+    struct stat st;
+    std::string bytes;
+    if (!piped && stat(out, &st) == 0 && S_ISREG(st.st_mode))
+        bytes = ", " + std::to_string(st.st_size) + " bytes";
+    std::fprintf(stderr, "trailrec: wrote %s: %ld frames of %dx%d%s\n", piped ? "standard output" : out, frames,
+                 SCREENW * scale, SCREENW * 3 / 4 * scale, bytes.c_str());
+}
+
 int run(int argc, char **argv)
 {
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
@@ -89,16 +125,14 @@ int run(int argc, char **argv)
         return badargs(std::string("unknown program '") + argv[1] + "'");
     const char *path = "circle";
     const char *out = nullptr;
-    long frames = 0, skip = -1, scale = 1, delay = 4; // skip -1: not given
+    long frames = 0, skip = -1, scale = 1, delay = 4, step = STEPDEFAULT; // skip -1: not given
     const struct {
         const char *name;
         long *value;
         long lo, hi;
     } numbers[] = {
-        {"--frames", &frames, 1, MAXFRAMES},
-        {"--skip", &skip, 0, 1000000},
-        {"--scale", &scale, 1, 8},
-        {"--delay", &delay, 1, 65535},
+        {"--frames", &frames, 1, MAXFRAMES}, {"--step", &step, 0, STEPMOST}, {"--skip", &skip, 0, 1000000},
+        {"--scale", &scale, 1, 8},           {"--delay", &delay, 1, 65535},
     };
     for (int i = 2; i < argc; i += 2) {
         const std::string opt = argv[i];
@@ -120,9 +154,7 @@ int run(int argc, char **argv)
         return badargs("no output file: -o OUT.gif");
     std::string err;
     rec.cyclic = shapepath(path, frames ? frames : 64, &rec.path);
-    if (!rec.cyclic && !readpath(path, &rec.path, &err)) {
-        if (access(path, F_OK) != 0)
-            err += " (the built-in paths are " + shapenames() + ")";
+    if (!rec.cyclic && !filepath(path, static_cast<int>(step), &rec.path, &err)) {
         std::fprintf(stderr, "trailrec: %s\n", err.c_str());
         return 1;
     }
@@ -139,6 +171,7 @@ int run(int argc, char **argv)
     // Only a count the user asked for can be cut short by the path.
     if (frames && made < rec.frames)
         std::fprintf(stderr, "trailrec: the path clicks after %ld of %ld frames\n", made, rec.frames);
+    wrote(out, made, rec.scale);
     return 0;
 }
 

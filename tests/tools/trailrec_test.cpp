@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <gif_lib.h>
 
 #include <unistd.h>
@@ -301,7 +303,10 @@ TEST_F(trailrec, beadtrailfindsitspictures)
     EXPECT_FALSE(exists("c.gif"));
     spill("bead.pic", {4, 4, 1});
     EXPECT_EQ(tool(TRAILREC " beadtrail --frames 3 -o c.gif"), 0);
-    EXPECT_EQ(err, "beadtrail: warning: \"bead.pic\" lacks 15 of its 18 bytes; their pixels are colour 0\n");
+    EXPECT_EQ(err.find("beadtrail: warning: \"bead.pic\" lacks 15 of its 18 bytes; their pixels are colour 0\n"
+                       "trailrec: wrote c.gif: 3 frames"),
+              0u)
+        << err;
 }
 
 // A looping path starts its recording where the chain has settled: the
@@ -456,6 +461,56 @@ TEST_F(trailrec, pathfiles)
     EXPECT_FALSE(readpath(file("missing.txt").c_str(), &path, &err));
 }
 
+// Joined points move at most step pixels a frame, evenly, and reach each
+// point; a click is its point's own, and ends the path.
+TEST(paths, joined)
+{
+    const struct {
+        std::vector<pathpoint> points;
+        int step;
+        std::vector<pathpoint> want;
+    } cases[] = {
+        {{{0, 0, 0}, {10, 0, 0}}, 4, {{0, 0, 0}, {3, 0, 0}, {7, 0, 0}, {10, 0, 0}}},
+        {{{0, 0, 0}, {10, 0, 0}}, 0, {{0, 0, 0}, {10, 0, 0}}},
+        {{{0, 0, 0}, {8, 0, 0}}, 4, {{0, 0, 0}, {4, 0, 0}, {8, 0, 0}}},
+        {{{5, 5, 0}, {5, 5, 0}, {9, 2, 0}}, 5, {{5, 5, 0}, {5, 5, 0}, {9, 2, 0}}},
+        {{{0, 9, 0}, {3, 0, 2}, {300, 100, 0}}, 3, {{0, 9, 0}, {1, 6, 0}, {2, 3, 0}, {3, 0, 2}}},
+        {{{7, 7, 1}, {100, 7, 0}}, 4, {{7, 7, 1}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<pathpoint> path;
+        std::string err;
+        ASSERT_TRUE(joinpath(c.points, c.step, &path, &err)) << err;
+        ASSERT_EQ(path.size(), c.want.size()) << c.step;
+        for (std::size_t i = 0; i < path.size(); i++)
+            EXPECT_TRUE(path[i].x == c.want[i].x && path[i].y == c.want[i].y && path[i].buttons == c.want[i].buttons)
+                << "sample " << i << ": " << path[i].x << " " << path[i].y << " " << path[i].buttons;
+    }
+    std::srand(25);
+    std::vector<pathpoint> points;
+    for (int i = 0; i < 200; i++)
+        points.push_back({static_cast<int16_t>(std::rand() % 320), static_cast<int16_t>(std::rand() % 200), 0});
+    for (int step : {1, 3, 4, 17}) {
+        std::vector<pathpoint> path;
+        std::string err;
+        ASSERT_TRUE(joinpath(points, step, &path, &err)) << err;
+        std::size_t next = 1;
+        for (std::size_t i = 1; i < path.size(); i++) {
+            EXPECT_LE(std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y), step + 1.0) << i;
+            next += path[i].x == points[next].x && path[i].y == points[next].y;
+        }
+        EXPECT_EQ(next, points.size()) << "every point reached, step " << step;
+    }
+    // Corner to corner a pixel a frame, again and again, is too long.
+    std::vector<pathpoint> far;
+    for (int i = 0; i < 400; i++)
+        far.push_back({static_cast<int16_t>(i % 2 ? 319 : 0), static_cast<int16_t>(i % 2 ? 199 : 0), 0});
+    std::vector<pathpoint> path;
+    std::string err;
+    EXPECT_FALSE(joinpath(far, 1, &path, &err));
+    EXPECT_NE(err.find("more than 100000 frames"), std::string::npos) << err;
+}
+
 TEST_F(trailrec, commandline)
 {
     for (const char *help : {" --help", " -h"}) {
@@ -493,15 +548,30 @@ TEST_F(trailrec, commandline)
     EXPECT_EQ(tool(TRAILREC " fintrail --frames 3 -o nodir/x.gif"), 1);
     EXPECT_FALSE(exists("x.gif"));
 
+    // 5 5 to 9 9 is joined by one move between: three frames before the click.
     spill("p.txt", {'5', ' ', '5', '\n', '9', ' ', '9', '\n', '9', ' ', '9', ' ', '1', '\n'});
     EXPECT_EQ(tool(TRAILREC " fintrail --path p.txt --frames 5 -o p.gif"), 0) << err;
-    EXPECT_NE(err.find("clicks after 2 of 5"), std::string::npos) << err;
-    // Without --frames, a file's frames are its samples before the click.
+    EXPECT_NE(err.find("clicks after 3 of 5"), std::string::npos) << err;
+    // Without --frames, a file's frames are those before the click.
     EXPECT_EQ(tool("(" TRAILREC " fintrail --path p.txt -o - >p.gif)"), 0) << err;
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err, "trailrec: wrote standard output: 3 frames of 320x240\n");
     movie p;
     ASSERT_TRUE(readmovie(file("p.gif"), &p));
-    EXPECT_EQ(p.frames.size(), 2u);
+    EXPECT_EQ(p.frames.size(), 3u);
+    EXPECT_EQ(tool(TRAILREC " fintrail --path p.txt --step 0 -o p.gif"), 0) << err;
+    movie points;
+    ASSERT_TRUE(readmovie(file("p.gif"), &points));
+    EXPECT_EQ(points.frames.size(), 2u);
+    EXPECT_EQ(tool(TRAILREC " fintrail --path p.txt --step 321 -o p.gif"), 2);
+    // Three points across the screen make a recording of smooth moves.
+    spill("moves.txt", {'2', '0', ' ',  '2', '0', '\n', '3', '0', '0', ' ', '1',
+                        '8', '0', '\n', '1', '6', '0',  ' ', '1', '0', '0', '\n'});
+    EXPECT_EQ(tool(TRAILREC " fintrail --path moves.txt -o mine.gif"), 0) << err;
+    movie three;
+    ASSERT_TRUE(readmovie(file("mine.gif"), &three));
+    EXPECT_GE(three.frames.size(), 50u);
+    EXPECT_EQ(err, "trailrec: wrote mine.gif: " + std::to_string(three.frames.size()) + " frames of 320x240, " +
+                       std::to_string(std::filesystem::file_size(file("mine.gif"))) + " bytes\n");
     EXPECT_EQ(tool(TRAILREC " fintrail --path figure8 --frames 6 --scale 3 --delay 9 -o f.gif"), 0) << err;
     movie m;
     ASSERT_TRUE(readmovie(file("f.gif"), &m));
