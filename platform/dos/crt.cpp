@@ -135,11 +135,26 @@ int abs(int v)
     return v < 0 ? -v : v;
 }
 
+// The platform's own ending (dospc.cpp), when it has one.
+void dosend() __attribute__((weak));
+
+// The one way out: keys typed while the program ran are dropped (from the
+// BIOS's buffer, before any DOS call could see a Ctrl-C among them), so
+// that they do not reach the command line; then the platform's ending,
+// and dosleave (start.S).
 void exit(int status)
 {
-    regstype r = regsfor(static_cast<uint16_t>(0x4c00 | (status & 0xff)));
-    dosint(0x21, &r);
-    __builtin_unreachable();
+    for (;;) {
+        regstype r = regsfor(0x0100); // is a key waiting?
+        dosint(0x16, &r);
+        if (r.flags & ZERO)
+            break;
+        r = regsfor(0x0000); // read it
+        dosint(0x16, &r);
+    }
+    if (dosend)
+        dosend();
+    dosleave(status);
 }
 
 } // extern "C"

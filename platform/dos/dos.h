@@ -9,7 +9,7 @@
 //                     fits behind it)
 //   dosint(n, r)      int n with the registers of r, which gets the
 //                     registers, ES, DS and the flags that the service
-//                     returns; CARRY is the carry flag
+//                     returns; CARRY and ZERO are those flags
 //   regsfor(ax)       a register record with AX set and the program's
 //                     own DS and ES
 #pragma once
@@ -20,9 +20,13 @@ struct regstype {
     uint16_t es, ds, flags;
 };
 
-constexpr uint16_t CARRY = 1;
+constexpr uint16_t CARRY = 0x0001;
+constexpr uint16_t ZERO = 0x0040;
 
 extern "C" void dosint(uint8_t n, regstype *r);
+// The end of the run (start.S): the vectors taken over at the start put
+// back, the 64 KB limits of real mode, and exit with the status.
+extern "C" [[noreturn]] void dosleave(int status);
 
 uint16_t codeseg();
 uint32_t linear(const void *p);

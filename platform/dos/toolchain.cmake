@@ -32,8 +32,10 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/x87flags.cmake)
 list(JOIN DOS_CODE_FLAGS " " codeflags)
+# EBP stays the frame pointer: SS keeps 64 KB limits (start.S), so nothing
+# but the stack may be addressed through it.
 set(dosflags "--target=i386-unknown-none -m16 ${codeflags} -fno-pic -fno-asynchronous-unwind-tables \
--ffunction-sections -fdata-sections -D_GNU_SOURCE")
+-ffunction-sections -fdata-sections -fno-omit-frame-pointer -D_GNU_SOURCE")
 set(CMAKE_C_FLAGS_INIT "${dosflags}")
 set(CMAKE_CXX_FLAGS_INIT "${dosflags} -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -isystem /usr/include/c++/${gccversion} -isystem /usr/include/x86_64-linux-gnu/c++/${gccversion}/32 \
