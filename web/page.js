@@ -1,8 +1,8 @@
 // page.js - runs one program on the page: index.html?NAME for a program of
-// the build's table (programs.js); with none it offers the choice. The
-// program's picture files are fetched from beside the page (or taken from
-// the user's own, pictures.js) into its current directory before main
-// starts. The canvas shows mode 13h; any other mode shows the text screen,
+// the build's table (programs.js); with none it shows the landing page
+// (landing.js). The program's picture files are fetched from beside the
+// page (or taken from the user's own, pictures.js) into its current
+// directory before main starts. The canvas shows mode 13h; any other mode shows the text screen,
 // where the program's output goes, and the end of the program is told
 // there. F12 or PrintScreen downloads the picture (palpng.js).
 //
@@ -17,18 +17,7 @@
     const byid = (id) => document.getElementById(id);
 
     if (!Object.hasOwn(programs, name)) {
-        for (const [prog, about] of Object.entries(programs)) {
-            const item = document.createElement("li"), link = document.createElement("a");
-            link.href = "?" + prog;
-            link.textContent = prog;
-            // The recording of the program, when the site has one.
-            const gif = document.createElement("img");
-            gif.src = prog + ".gif";
-            gif.alt = prog + ", recorded";
-            gif.onerror = () => gif.remove();
-            item.append(link, ": " + about.summary, gif);
-            byid("programs").append(item);
-        }
+        trailslanding(programs);
         byid("choice").hidden = false;
         page.state = "choice";
         return;

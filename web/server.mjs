@@ -20,6 +20,7 @@ const types = {
     ".wasm": "application/wasm",
     ".png": "image/png",
     ".gif": "image/gif",
+    ".txt": "text/plain; charset=utf-8",
 };
 
 const refused = new Set(["EACCES", "EPERM"]);

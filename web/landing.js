@@ -1,0 +1,139 @@
+// landing.js - the landing page: trailslanding(programs) fills #choice from
+// the build's table of the programs (programs.js) and the site's downloads
+// (downloads.js, written by ./run site; empty when only the web programs
+// were built). Every name on the page comes from those two tables.
+//
+//   trailslanding(trailsprograms);   // page.js calls it when no program is asked for
+//
+// A download entry: { kind, file, size, sha256 }, kind one of KINDS.
+// Nothing here can fail but a missing table, which shows no card.
+"use strict";
+
+(function () {
+    // What a visitor does with each kind of download, in the order shown.
+    const KINDS = {
+        windows: { label: "Windows", what: "zip: unpack it anywhere and start a program's .exe (64-bit Windows)" },
+        dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox" },
+        floppy: { label: "DOS floppy", what: "1.44 MB floppy image with the same files, for a real PC or an emulator" },
+        debian: { label: "Debian", what: "package: sudo apt install ./FILE, then start a program from the menu or by name" },
+        source: { label: "Source", what: "tarball: everything to build and test it yourself (./run --help)" },
+    };
+    // The keys of the web page; every program reads the same mouse.
+    const KEYS = [
+        ["Mouse, or a finger", "leads the chain"],
+        ["Click, tap or Esc", "ends the program"],
+        ["F12 or PrintScreen", "saves the picture as a PNG"],
+    ];
+    const NUMBERS = ["No", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"];
+    const RECORDING = { width: 320, height: 240 };
+
+    const byid = (id) => document.getElementById(id);
+
+    function make(tag, props = {}, ...children) {
+        const el = Object.assign(document.createElement(tag), props);
+        el.append(...children);
+        return el;
+    }
+
+    function joined(words) {
+        return words.length < 2 ? words.join("") : words.slice(0, -1).join(", ") + " and " + words.at(-1);
+    }
+
+    function megabytes(size) {
+        return (size / 1e6).toFixed(size < 1e7 ? 1 : 0) + " MB";
+    }
+
+    const basename = (file) => file.slice(file.lastIndexOf("/") + 1);
+
+    function downloadlink(d, text) {
+        return make("a", { href: d.file, download: basename(d.file), className: "download", textContent: text });
+    }
+
+    function keys() {
+        const list = make("dl", { className: "keys" });
+        for (const [key, does] of KEYS)
+            list.append(make("dt", {}, key), make("dd", {}, does));
+        return list;
+    }
+
+    // The downloads that hold the programs (all but the source), as links.
+    function takehome(downloads, name) {
+        const para = make("p", { className: "take" }, make("span", { className: "label" }, "Download " + name + ": "));
+        const own = downloads.filter((d) => d.kind != "source");
+        if (!own.length)
+            para.append("see below.");
+        for (const d of own)
+            para.append(downloadlink(d, `${KINDS[d.kind].label} (${megabytes(d.size)})`), " ");
+        return para;
+    }
+
+    function card(name, about, downloads) {
+        const img = make("img", {
+            src: name + ".gif",
+            alt: `${name} running: ${about.summary}`,
+            width: RECORDING.width,
+            height: RECORDING.height,
+        });
+        const start = make("a", { href: "?" + name, className: "start", textContent: "Start " + name });
+        return make("li", { className: "card", id: "card-" + name },
+            make("div", { className: "screen" }, img),
+            make("div", { className: "about" },
+                make("h2", {}, name),
+                make("p", { className: "summary" }, about.summary + "."),
+                start,
+                keys(),
+                takehome(downloads, name)));
+    }
+
+    // The full list: each file's size in bytes and its SHA-256, to check
+    // what arrived.
+    function filelist(downloads) {
+        const list = byid("files");
+        for (const d of downloads) {
+            const kind = KINDS[d.kind];
+            list.append(make("li", {},
+                make("h3", {}, kind.label),
+                make("p", {}, downloadlink(d, basename(d.file)), " ",
+                    make("span", { className: "bytes" }, `${d.size.toLocaleString("en")} bytes`)),
+                make("p", {}, kind.what.replace("FILE", basename(d.file))),
+                make("p", { className: "sum" }, "SHA-256 ", make("code", {}, d.sha256))));
+        }
+        byid("nofiles").hidden = downloads.length > 0;
+    }
+
+    // The recordings enlarged by the largest whole factor of device pixels
+    // that fits the card (at most two CSS pixels a recording pixel), so
+    // every pixel stays a sharp square; only a card narrower than the
+    // recording itself shrinks it.
+    function fitrecordings() {
+        const ratio = window.devicePixelRatio || 1;
+        for (const box of document.querySelectorAll("#programs .screen")) {
+            const card = box.parentElement, style = getComputedStyle(card), img = box.querySelector("img");
+            const room = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
+                (box.offsetWidth - img.offsetWidth);
+            const factor = Math.floor((Math.min(room, 2 * RECORDING.width) * ratio) / RECORDING.width);
+            const width = factor ? (factor * RECORDING.width) / ratio : room;
+            img.style.width = width + "px";
+            img.style.height = (width * RECORDING.height) / RECORDING.width + "px";
+        }
+    }
+
+    window.trailslanding = function (programs) {
+        const names = Object.keys(programs);
+        const downloads = trailsdownloads.filter((d) => Object.hasOwn(KINDS, d.kind));
+        const order = Object.keys(KINDS);
+        downloads.sort((a, b) => order.indexOf(a.kind) - order.indexOf(b.kind));
+        const systems = downloads.filter((d) => d.kind != "source").map((d) => KINDS[d.kind].label);
+        const heading = joined(names);
+        document.title = heading;
+        byid("heading").textContent = heading;
+        byid("count").textContent = `${NUMBERS[names.length] ?? names.length} small graphics demo${names.length == 1 ? "" : "s"}`;
+        byid("systems").textContent = systems.length ? ", or take " + (names.length == 1 ? "it" : "them") +
+            " home for " + joined([...new Set(systems)]) : "";
+        for (const name of names)
+            byid("programs").append(card(name, programs[name], downloads));
+        filelist(downloads);
+        fitrecordings();
+        window.addEventListener("resize", fitrecordings);
+    };
+})();
