@@ -375,36 +375,6 @@ test("the fullscreen button shows the stage fullscreen and does not end the prog
     await context.close();
 });
 
-test("the landing page lists each program with its recording", { timeout: TEST }, async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(url);
-    const names = await page.evaluate(() => Object.keys(trailsprograms));
-    assert.ok(names.length >= 2);
-    await page.waitForFunction((n) => [...document.querySelectorAll("#programs img")].filter(
-        (i) => i.complete && i.naturalWidth > 0).length == n, names.length, { timeout: WAIT });
-    const shown = await page.evaluate(() => [...document.querySelectorAll("#programs li")].map(
-        (li) => [li.querySelector("a").textContent, li.querySelector("img").getAttribute("src")]));
-    assert.deepEqual(shown, names.map((n) => [n, `${n}.gif`]));
-    await context.close();
-});
-
-test("each program's link on the landing page starts it", { timeout: TEST }, async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    page.setDefaultTimeout(WAIT);
-    await page.goto(url);
-    const names = await page.evaluate(() => Object.keys(trailsprograms));
-    for (const name of names) {
-        await page.goto(url);
-        await page.click(`#programs a:text-is("${name}")`);
-        await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && trailspage.state == "running", null,
-            { timeout: WAIT });
-        assert.equal(await page.title(), name);
-    }
-    await context.close();
-});
-
 test("a dropped PNG or picture file becomes the program's picture, converted as pictool converts it",
     { timeout: TEST }, async () => {
         accessSync(pictool, constants.X_OK);

@@ -3,6 +3,7 @@
 //
 //   const { browser, server, url } = await launch(site)
 //   const { count, first } = await blends(page, picture)   blurred pixels shown
+//   const { w, h, rgba } = decodepng(screenshot)           a screenshot's pixels
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { inflateSync } from "node:zlib";
@@ -36,7 +37,7 @@ export async function launch(site) {
 }
 
 // The RGBA pixels of a PNG of 8-bit RGB or RGBA rows, as screenshots are.
-function decodepng(file) {
+export function decodepng(file) {
     const chunks = [];
     let w = 0, h = 0, n = 0;
     for (let at = 8; at < file.length;) {
