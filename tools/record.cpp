@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <unistd.h>
 
+#include "gifanim.h"
 #include "outfile.h"
 #include "screen.h"
 #include "simpc.h"
@@ -22,137 +22,10 @@ constexpr long ENDREADS = 1000;
 constexpr long SETTLELOOPS = 50;
 constexpr long SETTLEFRAMES = 20000;
 
-// The frames as a GIF: each frame after the first holds only the rectangle
-// that changed, with its unchanged pixels transparent when a free index
-// exists, over the frame before it.
-struct gifenc {
-    GifFileType *gif = nullptr;
-    int scale = 1;
-    int width = 0;
-    int height = 0;
-    int delay = 0;
-    std::vector<uint8_t> prev;
-    std::vector<uint8_t> cur;
-    uint8_t global[256][3] = {};
-    uint8_t lastdac[256][3] = {};
-    long frames = 0;
-};
-
-int putbytes(GifFileType *gif, const GifByteType *data, int n)
-{
-    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE *>(gif->UserData)));
-}
-
-ColorMapObject *makemap(const uint8_t dac[256][3])
-{
-    GifColorType colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i] = {widen6(dac[i][0]), widen6(dac[i][1]), widen6(dac[i][2])};
-    return GifMakeMapObject(256, colours);
-}
-
-// Screen row y of the 4:3 picture shows video memory row y * 5 / (6 * scale).
-void scaleframe(gifenc *g, const uint8_t *vram)
-{
-    for (int y = 0; y < g->height; y++) {
-        const uint8_t *src = vram + (y * 5 / (6 * g->scale)) * SCREENW;
-        uint8_t *dst = g->cur.data() + static_cast<std::size_t>(y) * g->width;
-        for (int x = 0; x < g->width; x++)
-            dst[x] = src[x / g->scale];
-    }
-}
-
-bool gifstart(gifenc *g, const uint8_t dac[256][3])
-{
-    ColorMapObject *map = makemap(dac);
-    const bool ok = map && EGifPutScreenDesc(g->gif, g->width, g->height, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-    if (!ok)
-        return false;
-    static const GifByteType app[] = "NETSCAPE2.0";
-    static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
-    return EGifPutExtensionLeader(g->gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-           EGifPutExtensionBlock(g->gif, 11, app) == GIF_OK && EGifPutExtensionBlock(g->gif, 3, loop) == GIF_OK &&
-           EGifPutExtensionTrailer(g->gif) == GIF_OK;
-}
-
-struct rect {
-    int left, top, right, bottom; // inclusive; right < left when nothing changed
-};
-
-rect changed(const gifenc *g)
-{
-    rect r = {g->width, g->height, -1, -1};
-    for (int y = 0; y < g->height; y++)
-        for (int x = 0; x < g->width; x++) {
-            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
-            if (g->cur[i] == g->prev[i])
-                continue;
-            r.left = x < r.left ? x : r.left;
-            r.right = x > r.right ? x : r.right;
-            r.top = y < r.top ? y : r.top;
-            r.bottom = y;
-        }
-    return r;
-}
-
-// An index that no changed pixel of r takes, or -1.
-int freeindex(const gifenc *g, const rect &r)
-{
-    bool used[256] = {};
-    for (int y = r.top; y <= r.bottom; y++)
-        for (int x = r.left; x <= r.right; x++) {
-            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
-            if (g->cur[i] != g->prev[i])
-                used[g->cur[i]] = true;
-        }
-    for (int c = 0; c < 256; c++)
-        if (!used[c])
-            return c;
-    return -1;
-}
-
-bool gifadd(gifenc *g, const uint8_t *vram, const uint8_t dac[256][3])
-{
-    if (g->frames == 0) {
-        if (!gifstart(g, dac))
-            return false;
-        std::memcpy(g->global, dac, sizeof g->global);
-    }
-    scaleframe(g, vram);
-    // A whole frame first and whenever the palette changed, since the
-    // pixels kept from the frame before would change colour too.
-    const bool whole = g->frames == 0 || std::memcmp(dac, g->lastdac, sizeof g->lastdac) != 0;
-    rect r = whole ? rect{0, 0, g->width - 1, g->height - 1} : changed(g);
-    if (r.right < r.left)
-        r = {0, 0, 0, 0}; // nothing changed: one pixel, as it is, keeps the timing
-    const int clear = whole ? -1 : freeindex(g, r);
-    GraphicsControlBlock gcb = {DISPOSE_DO_NOT, false, g->delay, clear};
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    ColorMapObject *local = std::memcmp(dac, g->global, sizeof g->global) != 0 ? makemap(dac) : nullptr;
-    const int w = r.right - r.left + 1;
-    bool ok = EGifPutExtension(g->gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
-              EGifPutImageDesc(g->gif, r.left, r.top, w, r.bottom - r.top + 1, false, local) == GIF_OK;
-    GifFreeMapObject(local);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
-    for (int y = r.top; ok && y <= r.bottom; y++) {
-        for (int x = r.left; x <= r.right; x++) {
-            const std::size_t i = static_cast<std::size_t>(y) * g->width + x;
-            line[x - r.left] = clear >= 0 && g->cur[i] == g->prev[i] ? static_cast<GifPixelType>(clear) : g->cur[i];
-        }
-        ok = EGifPutLine(g->gif, line.data(), w) == GIF_OK;
-    }
-    g->prev.swap(g->cur);
-    std::memcpy(g->lastdac, dac, sizeof g->lastdac);
-    g->frames++;
-    return ok;
-}
-
 // The run in progress, which the simulated PC's callbacks are handed.
 struct runstate {
     const recording *rec = nullptr;
-    gifenc enc;
+    gifanimtype enc;
     pathpoint cur{};     // the sample every read answers now
     long nexttest = 0;   // read number of the next button test
     long frame = 0;      // the frame that test starts
@@ -206,7 +79,7 @@ void onread(void *ctx, long read)
     uint8_t dac[256][3];
     for (int i = 0; i < 256; i++)
         std::memcpy(dac[i], sim_dac(static_cast<uint8_t>(i)), 3);
-    if (!gifadd(&run.enc, vga_memory(), dac))
+    if (!gifframe(&run.enc, vga_memory(), dac, run.rec->delay))
         run.failed = true;
 }
 
@@ -293,32 +166,18 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
 {
     runstate run;
     run.last = rec.skip + rec.frames;
-    gifenc &g = run.enc;
-    g.scale = rec.scale;
-    g.width = SCREENW * rec.scale;
-    g.height = SCREENW * 3 / 4 * rec.scale;
-    g.delay = rec.delay;
-    g.prev.assign(static_cast<std::size_t>(g.width) * g.height, 0);
-    g.cur = g.prev;
-    int code = 0;
-    g.gif = EGifOpen(fp, putbytes, &code);
-    if (!g.gif) {
-        *err = GifErrorString(code);
-        return false;
-    }
-    EGifSetGifVersion(g.gif, true);
+    gifanimtype &g = run.enc;
+    gifopen(&g, fp, rec.scale);
     const bool clicked = drive(rec, run);
     *made = g.frames;
-    if (run.failed)
-        *err = GifErrorString(g.gif->Error);
+    const bool ok = gifclose(&g);
+    if (!ok)
+        *err = std::strerror(errno);
     else if (!clicked)
         *err = std::string(rec.prog->name) + " ended by itself after " + std::to_string(g.frames) + " frames";
     else if (g.frames == 0)
         *err = "the path clicks before the first frame recorded";
-    const bool ok = EGifCloseFile(g.gif, &code) == GIF_OK;
-    if (!ok && err->empty())
-        *err = GifErrorString(code);
-    return ok && err->empty();
+    return err->empty();
 }
 
 } // namespace

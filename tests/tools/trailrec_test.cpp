@@ -9,6 +9,7 @@
 
 #include "beadtrail.h"
 #include "fintrail.h"
+#include "gifanim.h"
 #include "record.h"
 #include "screen.h"
 #include "simpc.h"
@@ -139,6 +140,61 @@ int watchedfintrail()
 {
     sim_capture(true);
     return fintrailmain();
+}
+
+// Frames of noise (every code width, and the table full and cleared many
+// times), a still frame, a palette change and a larger scale: every frame
+// decodes to the picture given, with its delay.
+TEST_F(trailrec, gifanimframesdecodeexactly)
+{
+    for (int scale : {1, 2}) {
+        std::FILE *fp = std::fopen(file("anim.gif").c_str(), "wb");
+        ASSERT_TRUE(fp);
+        gifanimtype g;
+        ASSERT_TRUE(gifopen(&g, fp, scale));
+        defaultdac dac;
+        std::vector<uint8_t> vram(64000, 0);
+        std::vector<rgbframe> want;
+        std::srand(9);
+        for (int f = 0; f < 6; f++) {
+            if (f == 1 || f == 4) // noise over the whole screen, then over a corner
+                for (std::size_t i = 0; i < vram.size(); i++)
+                    vram[i] = f == 1 || (i % 320 < 40 && i / 320 < 30) ? static_cast<uint8_t>(std::rand()) : vram[i];
+            if (f == 3)
+                dac.c[7][0] = 63;
+            if (f == 5) // all 256 indices changed: no index is free to be transparent
+                for (int i = 0; i < 256; i++)
+                    vram[static_cast<std::size_t>(i)] = static_cast<uint8_t>(255 - vram[static_cast<std::size_t>(i)]);
+            ASSERT_TRUE(gifframe(&g, vram.data(), dac.c, f + 2));
+            want.push_back(shownas(vram.data(), dac.c, scale));
+        }
+        ASSERT_TRUE(gifclose(&g));
+        std::fclose(fp);
+        movie m;
+        ASSERT_TRUE(readmovie(file("anim.gif"), &m));
+        EXPECT_TRUE(m.loops);
+        ASSERT_EQ(m.frames.size(), want.size());
+        for (std::size_t f = 0; f < want.size(); f++) {
+            EXPECT_EQ(diffs(m.frames[f], want[f]), 0) << "frame " << f << ", scale " << scale;
+            EXPECT_EQ(m.delays[f], static_cast<int>(f) + 2);
+        }
+    }
+}
+
+TEST(gifanim, afailedwriteisfalse)
+{
+    std::FILE *fp = std::fopen("/dev/full", "wb");
+    ASSERT_TRUE(fp);
+    gifanimtype g;
+    gifopen(&g, fp, 1);
+    const uint8_t vram[64000] = {};
+    const defaultdac dac;
+    bool ok = true;
+    for (int f = 0; f < 3 && ok; f++)
+        ok = gifframe(&g, vram, dac.c, 4);
+    EXPECT_FALSE(ok && gifclose(&g));
+    EXPECT_FALSE(gifframe(&g, vram, dac.c, 4)) << "nothing more after a failure";
+    std::fclose(fp);
 }
 
 std::vector<pathpoint> zigzag(int n)
