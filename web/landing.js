@@ -5,18 +5,21 @@
 //
 //   trailslanding(trailsprograms);   // page.js calls it when no program is asked for
 //
-// A download entry: { kind, file, size, sha256 }, kind one of KINDS.
+// A download entry: { kind, file, size, sha256 }, kind one of KINDS
+// (others are left out).
 // Nothing here can fail but a missing table, which shows no card.
 "use strict";
 
 (function () {
     // What a visitor does with each kind of download, in the order shown.
     const KINDS = {
-        windows: { label: "Windows", what: "zip: unpack it anywhere and start a program's .exe (64-bit Windows)" },
-        dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox" },
-        floppy: { label: "DOS floppy", what: "1.44 MB floppy image with the same files, for a real PC or an emulator" },
-        debian: { label: "Debian", what: "package: sudo apt install ./FILE, then start a program from the menu or by name" },
-        source: { label: "Source", what: "tarball: everything to build and test it yourself (./run --help)" },
+        windows: { label: "Windows", what: "zip: unpack it anywhere and start a program's .exe (64-bit Windows)." },
+        dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
+        floppy: { label: "DOS floppy", what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
+        debian: { label: "Debian", what: "package: install it, then start a program from the menu or by name:",
+                  how: "sudo apt install ./FILE" },
+        source: { label: "Source", what: "tarball: everything to build and test it yourself; start with",
+                  how: "./run --help" },
     };
     // The keys of the web page; every program reads the same mouse.
     const KEYS = [
@@ -95,7 +98,8 @@
                 make("h3", {}, kind.label),
                 make("p", {}, downloadlink(d, basename(d.file)), " ",
                     make("span", { className: "bytes" }, `${d.size.toLocaleString("en")} bytes`)),
-                make("p", {}, kind.what.replace("FILE", basename(d.file))),
+                make("p", {}, kind.what,
+                    ...(kind.how ? [" ", make("code", {}, kind.how.replace("FILE", basename(d.file)))] : [])),
                 make("p", { className: "sum" }, "SHA-256 ", make("code", {}, d.sha256))));
         }
         byid("nofiles").hidden = downloads.length > 0;
