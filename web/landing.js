@@ -77,6 +77,8 @@
             width: RECORDING.width,
             height: RECORDING.height,
         });
+        // A program may have no recording yet: its frame says so instead.
+        img.onerror = () => img.replaceWith(make("p", { className: "unrecorded" }, `No recording of ${name} yet.`));
         const start = make("a", { href: "?" + name, className: "start", textContent: "Start " + name });
         return make("li", { className: "card", id: "card-" + name },
             make("div", { className: "screen" }, img),
@@ -112,7 +114,7 @@
     function fitrecordings() {
         const ratio = window.devicePixelRatio || 1;
         for (const box of document.querySelectorAll("#programs .screen")) {
-            const card = box.parentElement, style = getComputedStyle(card), img = box.querySelector("img");
+            const card = box.parentElement, style = getComputedStyle(card), img = box.firstElementChild;
             const room = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
                 (box.offsetWidth - img.offsetWidth);
             const factor = Math.floor((Math.min(room, 2 * RECORDING.width) * ratio) / RECORDING.width);

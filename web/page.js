@@ -4,7 +4,8 @@
 // page (or taken from the user's own, pictures.js) into its current
 // directory before main starts. The canvas shows mode 13h; any other mode
 // shows the text screen, where the program's output goes, and the end of
-// the program is told there. F12 or PrintScreen downloads the picture (palpng.js).
+// the program is told there. F12 or PrintScreen downloads the picture
+// (palpng.js).
 //
 // For tests, window.trailspage.state is "loading", "running", "ended" or
 // "failed"; the backend's own counters are in Module.pc.

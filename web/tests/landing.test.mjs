@@ -65,6 +65,32 @@ function contrast(a, b) {
     return (hi + 0.05) / (lo + 0.05);
 }
 
+// A card's recording, or the word that a program has none yet: its text
+// alternative, its size a whole factor of device pixels, and a frame whose
+// edge stands out from the page and from the recording's own (black)
+// corner.
+async function recording(card, name, about, size) {
+    const shown = card.locator(".screen > *");
+    if ((await fetch(new URL(`${name}.gif`, url), { method: "HEAD" })).ok) {
+        const img = await shown.evaluate((i) => ({ alt: i.alt, natural: i.naturalWidth, w: i.width, h: i.height }));
+        assert.ok(img.alt.includes(name) && img.alt.includes(about.summary), `${name}: alt "${img.alt}"`);
+        assert.equal(img.natural, 320, `${name}: the recording did not load`);
+        const factor = (img.w * size.deviceScaleFactor) / 320;
+        assert.ok(Number.isInteger(factor) && factor >= 1, `${name}: the recording is ${img.w} CSS pixels wide`);
+        assert.equal(img.h * size.deviceScaleFactor, factor * 240, `${name}: the recording's height`);
+    } else {
+        assert.equal(await shown.textContent(), `No recording of ${name} yet.`);
+    }
+    const frame = decodepng(await card.locator(".screen").screenshot());
+    const px = (x, y) => [...frame.rgba.subarray(4 * (y * frame.w + x), 4 * (y * frame.w + x) + 3)];
+    const edge = px(size.deviceScaleFactor, frame.h >> 1);
+    const inner = await shown.boundingBox(), outer = await card.locator(".screen").boundingBox();
+    const corner = px(Math.round((inner.x - outer.x + 1) * size.deviceScaleFactor),
+        Math.round((inner.y - outer.y + 1) * size.deviceScaleFactor));
+    assert.ok(contrast(edge, [0, 0, 0]) >= 3, `${name}: the frame's edge ${edge} hardly shows on black`);
+    assert.ok(contrast(edge, corner) >= 3, `${name}: the frame's edge ${edge} against the corner ${corner}`);
+}
+
 for (const size of SIZES) {
     test(`${size.name} (${size.viewport.width}x${size.viewport.height}): no sideways scrolling, ` +
         "a card for every program with its framed recording and start link", { timeout: TEST }, async () => {
@@ -89,25 +115,7 @@ for (const size of SIZES) {
             assert.ok(await card.isVisible(), `${name}: no card`);
             assert.equal(await card.locator("h2").textContent(), name);
             assert.match(await card.textContent(), new RegExp(about.summary));
-            const img = card.locator("img");
-            const shown = await img.evaluate((i) => ({ alt: i.alt, natural: i.naturalWidth, w: i.width, h: i.height }));
-            assert.ok(shown.alt.includes(name) && shown.alt.includes(about.summary), `${name}: alt "${shown.alt}"`);
-            assert.equal(shown.natural, 320, `${name}: the recording did not load`);
-            const factor = (shown.w * size.deviceScaleFactor) / 320;
-            assert.ok(Number.isInteger(factor) && factor >= 1, `${name}: the recording is ${shown.w} CSS pixels wide`);
-            assert.equal(shown.h * size.deviceScaleFactor, factor * 240, `${name}: the recording's height`);
-
-            // The frame's outer edge stands out from the page and from the
-            // recording's own (black) corner.
-            const frame = decodepng(await card.locator(".screen").screenshot());
-            const px = (x, y) => [...frame.rgba.subarray(4 * (y * frame.w + x), 4 * (y * frame.w + x) + 3)];
-            const mid = frame.h >> 1, edge = px(size.deviceScaleFactor, mid);
-            const inner = await img.boundingBox(), outer = await card.locator(".screen").boundingBox();
-            const corner = px(Math.round((inner.x - outer.x + 1) * size.deviceScaleFactor),
-                Math.round((inner.y - outer.y + 1) * size.deviceScaleFactor));
-            assert.ok(contrast(edge, [0, 0, 0]) >= 3, `${name}: the frame's edge ${edge} hardly shows on black`);
-            assert.ok(contrast(edge, corner) >= 3, `${name}: the frame's edge ${edge} against the corner ${corner}`);
-
+            await recording(card, name, about, size);
             const start = card.getByRole("link", { name: `Start ${name}` });
             assert.equal(await start.getAttribute("href"), `?${name}`);
             for (const link of [start, ...(await card.locator("a.download").all())]) {
