@@ -3,10 +3,15 @@
 
     dosboxtest.py CASE --dos DIR --dosref EXE --pictures DIR
 
-CASE fintrail or beadtrail: the program's first picture, with the pointer
-at the driver's reset position, equals the simulated PC's (dosref) in every
-pixel; after the click that captures the mouse, relative moves redraw it;
-a held press ends it, text mode is back and DOSBox exits with status 0.
+CASE fintrail or beadtrail: the program, started in 80x50 text and with a
+mouse driver that narrows its range on a reset (RUNCHECK /5 /R): its first
+picture, with the pointer at the driver's reset position, equals the
+simulated PC's (dosref) in every pixel; after the click that captures the
+mouse, relative moves redraw it while keys are typed (letters, Ctrl-C,
+Ctrl-Break); a held press ends it. Then 80x50 text is back, no typed key is
+left for the command line, the vectors it took over are back, it set the
+mouse range to 0..639 by 0..199, the BIOS clock kept time while it ran, and
+DOSBox exits with status 0.
 CASE failures: pictures missing, a folder, too short or empty (and the
 warning for a picture shorter than its size), too little
 memory for the back buffer or for the program itself, and no mouse driver,
@@ -132,9 +137,17 @@ def waitfor(xs, geom, test, what, timeout=15):
 
 
 def readresult(work):
+    """RUNCHECK's line, as a dict of its words: status, mode, rows, screen,
+    vectors, keys, ticks, range."""
     path = os.path.join(work, "RESULT.TXT")
     check(os.path.exists(path), "RUNCHECK wrote no result")
-    return open(path, "rb").read().decode().strip()
+    words = open(path, "rb").read().decode().split()
+    return dict(zip(words[0::2], words[1::2])) | {"range": " ".join(words[words.index("range") + 1:])}
+
+
+def expect(result, what, **want):
+    for key, value in want.items():
+        check(result.get(key) == str(value), "%s: %s is %s, not %s" % (what, key, result.get(key), value))
 
 
 def readoutput(work):
@@ -155,7 +168,7 @@ def folder(a, files):
 def case_program(xs, a, prog, exe):
     frame, rgb = reference(a, prog)
     work = folder(a, [exe, "BEAD.PIC", "BACKG1.PIC"])
-    box = Dosbox(xs, work, ["RUNCHECK 0 " + exe])
+    box = Dosbox(xs, work, ["RUNCHECK /5 /R 0 " + exe])
     try:
         geom = box.window()
         x, y, w, h = geom
@@ -168,6 +181,7 @@ def case_program(xs, a, prog, exe):
 
         try:
             waitfor(xs, geom, same, "")
+            shown = time.monotonic()
         except Failed:
             bad = differences(first, frame, rgb)
             i = bad[0]
@@ -186,6 +200,17 @@ def case_program(xs, a, prog, exe):
         moved = screen(xshot.grab(xs.env), x, y)
         check(differences(moved, frame, rgb), "%s: the picture is still the first one" % prog)
         check(set(moved) <= colours, "%s: colours the program does not draw with appeared" % prog)
+        # Keys typed during the run, Ctrl-C and Ctrl-Break among them,
+        # change nothing on the screen.
+        before = screen(xshot.grab(xs.env), x, y)
+        for key in ("a", "b", "ctrl+c", "c", "ctrl+Break", "Return"):
+            xs.xdo("key", key)
+            time.sleep(0.1)
+        time.sleep(0.5)
+        check(screen(xshot.grab(xs.env), x, y) == before, "%s: typed keys changed the picture" % prog)
+        # Long enough for the clock to show whether it runs.
+        time.sleep(max(0, shown + 4 - time.monotonic()))
+        ran = time.monotonic() - shown
         # A press held for a while ends the program (it polls).
         xs.xdo("mousedown", 1)
         time.sleep(0.4)
@@ -195,8 +220,15 @@ def case_program(xs, a, prog, exe):
         box.kill()
     check(status == 0, "DOSBox exited with status %d" % status)
     result = readresult(work)
-    # Text mode is back, after a mode switch that cleared the text screen.
-    check(result == "status 0 mode 3 screen changed", "%s ended with \"%s\"" % (prog, result))
+    # Text mode of 50 rows is back, after a mode switch that cleared the
+    # text screen; nothing typed is left over.
+    expect(result, prog, status=0, mode=3, rows=50, screen="changed", vectors="kept", keys=0,
+           range="0-639 0-199")
+    # With interrupts off the clock would stand nearly still.
+    ticks = int(result["ticks"])
+    check(ticks >= ran * 18.2 * 0.6, "%s: the BIOS clock moved %d ticks in at least %.1f s (%d expected)"
+          % (prog, ticks, ran, ran * 18.2))
+    print("%s: %d ticks of the BIOS clock in a run of more than %.1f s" % (prog, ticks, ran))
     shutil.rmtree(work)
     return 0
 
@@ -253,9 +285,7 @@ def case_failures(xs, a):
             box.kill()
         got = readoutput(work)
         check(got == output, "%s: the output was %r, not %r" % (what, got, output))
-        result = readresult(work)
-        want = "status %d mode 3 screen kept" % status
-        check(result == want, "%s: \"%s\", not \"%s\"" % (what, result, want))
+        expect(readresult(work), what, status=status, mode=3, rows=25, screen="kept", vectors="kept")
         print("%s: %s" % (what, got.decode().strip()))
         shutil.rmtree(work)
     return 0

@@ -1,22 +1,68 @@
 // runcheck - a DOS helper of the DOSBox tests: runs a program the way a
 // test needs and writes what came of it.
 //
-//   RUNCHECK [/M] KB PROGRAM
+//   RUNCHECK [/M] [/R] [/5] KB PROGRAM
 // KB above 0 keeps all memory but KB kilobytes to itself while PROGRAM
 // runs; /M points the mouse driver's vector at a bare IRET (as on a PC
-// without a driver). The program's standard output and error go to
-// OUTPUT.TXT; RESULT.TXT gets one line: "status S mode M screen kept" (or
-// "changed"): its exit status, the video mode after it, and whether a mark
+// without a driver); /R puts mousehook.S in front of the driver; /5
+// starts PROGRAM in 80x50 text (the 8x8 font). The program's standard
+// output and error go to OUTPUT.TXT; RESULT.TXT gets one line:
+//   status S mode M rows R screen kept vectors kept keys K ticks T range X0-X1 Y0-Y1
+// its exit status, the video mode and text rows after it, whether a mark
 // put on the text screen before it is still there (any mode switch clears
-// the screen).
+// the screen: "changed"), whether the vectors that programs take over
+// while they run are back ("changed"), the keys left in the BIOS's
+// buffer, the BIOS clock's ticks while it ran (18.2 a second), and with
+// /R the mouse ranges it set last ("range -" without /R or when none).
 #include <cstdio>
 #include <cstring>
 
 #include "dos.h"
 
+extern "C" uint32_t oldmouse;
+extern "C" uint16_t mouseranges[4];
+extern "C" void mousehook();
+
 namespace {
 
 constexpr uint32_t TEXTSCREEN = 0xb8000;
+constexpr uint32_t BIOSDATA = 0x400;
+const uint8_t TAKEN[] = {0x0d, 0x1b, 0x23, 0x24}; // the vectors programs take over
+
+uint32_t getvector(uint8_t n)
+{
+    regstype r = regsfor(static_cast<uint16_t>(0x3500 | n));
+    dosint(0x21, &r);
+    return (static_cast<uint32_t>(r.es) << 16) | (r.bx & 0xffff);
+}
+
+void setvector(uint8_t n, uint32_t v)
+{
+    regstype r = regsfor(static_cast<uint16_t>(0x2500 | n));
+    r.ds = static_cast<uint16_t>(v >> 16);
+    r.dx = v & 0xffff;
+    dosint(0x21, &r);
+}
+
+// A handler in this program's segment, as a vector: CS and the offset.
+uint32_t vectorof(const void *p)
+{
+    return (static_cast<uint32_t>(codeseg()) << 16) | reinterpret_cast<uint32_t>(p);
+}
+
+// Reads and counts the keys waiting in the BIOS's buffer.
+int drainkeys()
+{
+    int n = 0;
+    for (;; n++) {
+        regstype r = regsfor(0x0100);
+        dosint(0x16, &r);
+        if (r.flags & ZERO)
+            return n;
+        r = regsfor(0x0000);
+        dosint(0x16, &r);
+    }
+}
 
 uint16_t dos(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, const void *dx = nullptr, uint16_t *carry = nullptr)
 {
@@ -57,16 +103,18 @@ int main()
     const auto *psp = static_cast<const char *>(pointer(static_cast<uint32_t>(codeseg()) << 4));
     std::memcpy(args, psp + 0x81, static_cast<unsigned char>(psp[0x80]));
     char *p = args;
-    bool nomouse = false;
-    while (*p == ' ')
-        p++;
-    if (p[0] == '/' && (p[1] == 'M' || p[1] == 'm')) {
-        nomouse = true;
+    bool nomouse = false, hook = false, rows50 = false;
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (p[0] != '/')
+            break;
+        nomouse |= p[1] == 'M' || p[1] == 'm';
+        hook |= p[1] == 'R' || p[1] == 'r';
+        rows50 |= p[1] == '5';
         p += 2;
     }
     uint32_t kb = 0;
-    while (*p == ' ')
-        p++;
     while (*p >= '0' && *p <= '9')
         kb = kb * 10 + static_cast<uint32_t>(*p++ - '0');
     while (*p == ' ')
@@ -84,23 +132,29 @@ int main()
     dos(0x4600, out, 1);
     dos(0x4600, out, 2);
 
-    const regstype vec = [] {
-        regstype r = regsfor(0x3533);
-        dosint(0x21, &r);
-        return r;
-    }();
+    if (rows50) {
+        regstype r = regsfor(0x1112); // the 8x8 font: 50 rows
+        dosint(0x10, &r);
+    }
+    uint32_t taken[sizeof TAKEN];
+    for (std::size_t i = 0; i < sizeof TAKEN; i++)
+        taken[i] = getvector(TAKEN[i]);
+    const uint32_t driver = getvector(0x33);
     static const unsigned char iret = 0xcf;
-    if (nomouse) {
-        regstype r = regsfor(0x2533);
-        r.ds = farseg(&iret);
-        r.dx = faroff(&iret);
-        dosint(0x21, &r);
+    if (nomouse)
+        setvector(0x33, vectorof(&iret));
+    if (hook) {
+        oldmouse = driver;
+        setvector(0x33, vectorof(reinterpret_cast<const void *>(mousehook)));
     }
     auto *screen = static_cast<volatile uint8_t *>(pointer(TEXTSCREEN));
     screen[0] = '#';
     screen[1] = 0x4e;
     if (kb > 0)
         hold(kb);
+    const auto *bios = static_cast<const volatile uint8_t *>(pointer(BIOSDATA));
+    const auto *clock = static_cast<const volatile uint32_t *>(pointer(BIOSDATA + 0x6c));
+    const uint32_t start = *clock;
 
     static char tail[] = "\0\r";
     execblock blk = {0, faroff(tail), farseg(tail), 0x5c, codeseg(), 0x6c, codeseg()};
@@ -113,12 +167,12 @@ int main()
     const bool ran = !(r.flags & CARRY);
     const uint16_t status = ran ? dos(0x4d00) & 0xff : 0x100 + (r.ax & 0xff);
 
-    if (nomouse) {
-        regstype v = regsfor(0x2533);
-        v.ds = vec.es;
-        v.dx = vec.bx;
-        dosint(0x21, &v);
-    }
+    const uint32_t ticks = *clock - start; // the count wraps at midnight: a test never runs then
+    const int keys = drainkeys();
+    bool vectors = true;
+    for (std::size_t i = 0; i < sizeof TAKEN; i++)
+        vectors &= getvector(TAKEN[i]) == taken[i];
+    setvector(0x33, driver);
     regstype m = regsfor(0x0f00);
     dosint(0x10, &m);
     const bool kept = screen[0] == '#' && screen[1] == 0x4e;
@@ -126,9 +180,15 @@ int main()
     dos(0x4600, saved2, 2);
     dos(0x3e00, out);
 
-    char line[64];
-    const int n = std::snprintf(line, sizeof line, "status %u mode %u screen %s\r\n", status, m.ax & 0xff,
-                                kept ? "kept" : "changed");
+    char range[32] = "-";
+    if (hook && mouseranges[0] != 0xffff && mouseranges[2] != 0xffff)
+        std::snprintf(range, sizeof range, "%u-%u %u-%u", mouseranges[0], mouseranges[1], mouseranges[2],
+                      mouseranges[3]);
+    char line[160];
+    const int n = std::snprintf(line, sizeof line,
+                                "status %u mode %u rows %u screen %s vectors %s keys %d ticks %lu range %s\r\n", status,
+                                m.ax & 0xff, bios[0x84] + 1u, kept ? "kept" : "changed", vectors ? "kept" : "changed",
+                                keys, static_cast<unsigned long>(ticks), range);
     const uint16_t res = dos(0x3c00, 0, 0, "RESULT.TXT", &failed);
     if (failed)
         return 2;
