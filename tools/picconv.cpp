@@ -121,7 +121,93 @@ void spread(std::vector<float> *rows, int w, int x, const float e[3])
     }
 }
 
+// The image cross-faded into one that repeats along one axis: n samples
+// (step floats apart, lines of them stride apart) become n - b, the first
+// b of them blended from the b past the new end towards their own, so
+// that the last sample kept meets the first as in the image itself.
+void fadeaxis(std::vector<float> *px, int n, int lines, std::size_t step, std::size_t stride, int b)
+{
+    for (int l = 0; l < lines; l++)
+        for (int i = 0; i < b; i++) {
+            float *to = px->data() + l * stride + i * step;
+            const float *from = to + static_cast<std::size_t>(n - b) * step;
+            const float t = static_cast<float>(i + 1) / static_cast<float>(b + 1);
+            for (int c = 0; c < 4; c++)
+                to[c] = from[c] + (to[c] - from[c]) * t;
+        }
+}
+
+// The blend band of a side: an eighth, and none for a side too short to
+// give one up.
+int fadeband(int side)
+{
+    return side >= 8 ? side / 8 : 0;
+}
+
+// px, w x h straight RGBA floats, made to tile without seams: faded
+// across, then down, and cut to the new size.
+std::vector<float> tiled(std::vector<float> px, int *w, int *h)
+{
+    const int bw = fadeband(*w), bh = fadeband(*h);
+    fadeaxis(&px, *w, *h, 4, static_cast<std::size_t>(*w) * 4, bw);
+    fadeaxis(&px, *h, *w, static_cast<std::size_t>(*w) * 4, 4, bh);
+    std::vector<float> out;
+    for (int y = 0; y < *h - bh; y++) {
+        const auto row = px.begin() + static_cast<long>(y) * *w * 4;
+        out.insert(out.end(), row, row + static_cast<long>(*w - bw) * 4);
+    }
+    *w -= bw;
+    *h -= bh;
+    return out;
+}
+
+// The distance between two colours of the default palette.
+double apart(uint8_t a, uint8_t b)
+{
+    const uint8_t *p = palette8().c[a], *q = palette8().c[b];
+    return std::sqrt(static_cast<double>((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                         (p[2] - q[2]) * (p[2] - q[2])));
+}
+
+// How much the step from the last line to the first, where the tiles meet,
+// exceeds the sharpest step between neighbouring lines inside: n lines of
+// m pixels, pixel j of line i at i * lstep + j * pstep.
+double seam(const picfiletype &pic, int n, int m, int lstep, int pstep)
+{
+    const uint8_t *p = pic.pixels.data();
+    const auto step = [&](int a, int b) {
+        double d = 0;
+        for (int j = 0; j < m; j++)
+            d += apart(p[a * lstep + j * pstep], p[b * lstep + j * pstep]);
+        return d;
+    };
+    double inside = m; // at least one level a pixel
+    for (int i = 0; i + 1 < n; i++)
+        inside = std::max(inside, step(i, i + 1));
+    return step(n - 1, 0) / inside;
+}
+
 } // namespace
+
+void tileseams(const picfiletype &pic, double *across, double *down)
+{
+    const bool whole =
+        pic.width >= 2 && pic.height >= 2 && pic.pixels.size() == static_cast<std::size_t>(pic.width) * pic.height;
+    *across = whole ? seam(pic, pic.width, pic.height, 1, pic.width) : 0;
+    *down = whole ? seam(pic, pic.height, pic.width, pic.width, 1) : 0;
+}
+
+bool opaquerows(const picfiletype &pic, int *first, int *last)
+{
+    *first = -1;
+    for (std::size_t i = 0; i < pic.pixels.size(); i++)
+        if (pic.pixels[i]) {
+            const int row = static_cast<int>(i / static_cast<std::size_t>(pic.width));
+            *first = *first < 0 ? row : *first;
+            *last = row;
+        }
+    return *first >= 0;
+}
 
 void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic)
 {
@@ -183,8 +269,10 @@ bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, 
     if (!picsize(img.width, img.height, opts, &w, &h, err))
         return false;
     const bool same = w == img.width && h == img.height;
-    const std::vector<float> px = same ? std::vector<float>(img.rgba.begin(), img.rgba.end()) : resample(img, w, h);
-    const bool keep = same && !img.index.empty();
+    std::vector<float> px = same ? std::vector<float>(img.rgba.begin(), img.rgba.end()) : resample(img, w, h);
+    if (opts.tile)
+        px = tiled(std::move(px), &w, &h);
+    const bool keep = same && !opts.tile && !img.index.empty();
     *pic = picfiletype();
     pic->width = w;
     pic->height = h;

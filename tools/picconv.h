@@ -31,7 +31,23 @@
 //                               to fit, keeping its shape (an area average);
 //                               without it such an image is refused, as is
 //                               one without pixels or whose buffers do not
-//                               match its size
+//                               match its size. opts.tile then makes it
+//                               tile without seams: its last eighth across
+//                               and down is cross-faded into its first and
+//                               cut off, so each edge meets the opposite
+//                               one as neighbouring pixels inside meet
+//   tileseams(pic, &across, &down)
+//                               how sharply the picture's tiles meet, side
+//                               by side and one above the other: the colour
+//                               step from the last column to the first (the
+//                               last row to the first) over the sharpest
+//                               step between neighbouring columns (rows)
+//                               inside, at least one level a pixel; above
+//                               SEAMSHOWS the eye sees a seam. 0 for fewer
+//                               than two columns and rows or missing pixels
+//   opaquerows(pic, &first, &last)
+//                               the first and last rows with a pixel other
+//                               than colour 0; false when there is none
 //   stretchpic(pic)             the rows stretched by 6/5, as the screen
 //                               shows them (the result may be taller than
 //                               255 rows)
@@ -47,6 +63,7 @@
 
 constexpr int PICMAX = 255;
 constexpr long PICBYTES = 2 + PICMAX * PICMAX;
+constexpr double SEAMSHOWS = 1.5;
 
 enum picform {
     PICWHOLE,    // exactly 2 + width*height bytes
@@ -75,6 +92,7 @@ struct convopttype {
     bool dither = false;
     bool aspect = false;
     bool fit = false;
+    bool tile = false;
 };
 
 void parsepic(const uint8_t *bytes, std::size_t n, long size, picfiletype *pic);
@@ -82,6 +100,8 @@ void completepic(picfiletype *pic);
 const uint8_t *shown(int index);
 uint8_t nearest(uint8_t r, uint8_t g, uint8_t b);
 bool rgbatopic(const imagetype &img, const convopttype &opts, picfiletype *pic, std::string *err);
+void tileseams(const picfiletype &pic, double *across, double *down);
+bool opaquerows(const picfiletype &pic, int *first, int *last);
 picfiletype stretchpic(const picfiletype &pic);
 picfiletype swatchpic();
 std::string gpltext();

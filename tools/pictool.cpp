@@ -10,7 +10,10 @@
 
 namespace {
 
-const char usage[] = "usage: pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic\n"
+// beadtrail's links trail one another 20 pixels apart (chain.h).
+constexpr int LINKSPACING = 20;
+
+const char usage[] = "usage: pictool topic [--dither] [--aspect] [--fit] [--tile] IN.png OUT.pic\n"
                      "       pictool topng [--opaque] [--aspect] IN.pic OUT.png\n"
                      "       pictool info IN.pic\n"
                      "       pictool palette OUT.png OUT.gpl\n"
@@ -27,11 +30,16 @@ const char help[] = "\n"
                     "            as tall as wide, so a round shape stays round\n"
                     "  --fit     scales an image larger than 255x255 down to fit, keeping\n"
                     "            its shape, instead of refusing it\n"
+                    "  --tile    makes a background that tiles without seams: the last\n"
+                    "            eighth across and down is blended into the first and cut\n"
+                    "            off, so each edge meets the opposite one smoothly\n"
                     "topng    writes a picture file as a PNG through the default palette,\n"
                     "         colour 0 transparent (or black with --opaque); --aspect\n"
                     "         stretches the rows by 6/5, as the screen shows them.\n"
                     "info     prints the width, the height, the colours used and whether the\n"
-                    "         programs use the file as it is; the status is 1 when not.\n"
+                    "         programs use the file as it is (the status is 1 when not); how\n"
+                    "         it tiles as a background, and how long it is as a link beside\n"
+                    "         the 20 pixels between links.\n"
                     "palette  writes the default palette as a PNG of 16x16 squares and as a\n"
                     "         GIMP palette, to draw pictures in its colours.\n"
                     "A line on standard error says what was written. OUT may be - for\n"
@@ -82,6 +90,41 @@ bool verdict(const picfiletype &pic, std::string *text)
         return true;
     *text += "; without pixels it draws nothing as a link, and a background needs at least one";
     return false;
+}
+
+// What tiling the picture over the screen gives: how many tiles, and
+// whether its edges meet as smoothly as its neighbouring pixels do.
+std::string astile(const picfiletype &pic)
+{
+    double across = 0, down = 0;
+    tileseams(pic, &across, &down);
+    char text[200];
+    std::snprintf(text, sizeof text, "as a background: %.1f x %.1f tiles fill the screen; ", 320.0 / pic.width,
+                  200.0 / pic.height);
+    const bool seams = across > SEAMSHOWS || down > SEAMSHOWS;
+    char tail[200];
+    std::snprintf(tail, sizeof tail,
+                  seams ? "its edges meet in seams (%.1f across, %.1f down; pictool topic --tile blends them)"
+                        : "its edges meet smoothly (%.1f across, %.1f down)",
+                  across, down);
+    return std::string(text) + tail;
+}
+
+// How long the picture is along the chain, its top edge facing the link
+// ahead, beside the spacing of the links.
+std::string aslink(const picfiletype &pic)
+{
+    int first = 0, last = 0;
+    if (!opaquerows(pic, &first, &last))
+        return "as a link: all colour 0, nothing drawn";
+    const int rows = last - first + 1;
+    const std::string lead = "as a link: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                             " long, the links " + std::to_string(LINKSPACING) + " pixels apart: ";
+    if (rows == LINKSPACING)
+        return lead + "neighbours touch";
+    if (rows < LINKSPACING)
+        return lead + "a gap of " + std::to_string(LINKSPACING - rows) + " between neighbours";
+    return lead + "neighbours overlap by " + std::to_string(rows - LINKSPACING);
 }
 
 // Reads a picture file for conversion: a short one is completed with
@@ -167,6 +210,8 @@ int info(const char *in)
     std::string text;
     const bool usable = verdict(pic, &text);
     std::printf("\n%s\n", text.c_str());
+    if (usable && pic.form != PICSHORT)
+        std::printf("%s\n%s\n", astile(pic).c_str(), aslink(pic).c_str());
     return usable ? 0 : 1;
 }
 
@@ -200,6 +245,7 @@ bool options(const std::vector<std::string> &args, std::size_t *first, convoptty
         opts->dither |= a == "--dither";
         opts->aspect |= a == "--aspect";
         opts->fit |= a == "--fit";
+        opts->tile |= a == "--tile";
         *opaque |= a == "--opaque";
     }
     return true;
@@ -223,7 +269,7 @@ int run(int argc, char **argv)
         std::vector<std::string> takes;
         std::size_t files;
     } commands[] = {
-        {"topic", {"--dither", "--aspect", "--fit"}, 2},
+        {"topic", {"--dither", "--aspect", "--fit", "--tile"}, 2},
         {"topng", {"--opaque", "--aspect"}, 2},
         {"info", {}, 1},
         {"palette", {}, 2},

@@ -212,7 +212,7 @@ TEST_F(pictool, arguments)
 {
     for (const char *help : {" --help", " -h"}) {
         EXPECT_EQ(tool(std::string(PICTOOL) + help), 0) << help;
-        EXPECT_NE(out.find("pictool topic [--dither] [--aspect] [--fit] IN.png OUT.pic"), std::string::npos);
+        EXPECT_NE(out.find("pictool topic [--dither] [--aspect] [--fit] [--tile] IN.png OUT.pic"), std::string::npos);
     }
     EXPECT_EQ(tool(PICTOOL " --version"), 0);
     EXPECT_EQ(out.find("pictool "), 0u) << out;
@@ -235,6 +235,9 @@ TEST_F(pictool, scanandinfo)
         const char *says;
     } cases[] = {
         {{2, 2, 0, 5, 5, 9}, PICWHOLE, {0, 5, 5, 9}, 0, "colours 3: 0 5 9\nwell formed: 6 bytes\n"},
+        {{1, 3, 0, 5, 0}, PICWHOLE, {0, 5, 0}, 0, "as a link: 1 row long, the links 20 pixels apart: a gap of 19"},
+        {{1, 22, 5}, PICSHORT, {5}, 1, "short: 3 of 24 bytes"},
+        {{1, 2, 0, 0}, PICWHOLE, {0, 0}, 0, "as a link: all colour 0"},
         {{2, 2, 0, 5, 5, 9, 1, 1}, PICTRAILING, {0, 5, 5, 9}, 0, "well formed: 6 bytes, and 2 bytes after them"},
         {{2, 2, 0, 5}, PICSHORT, {0, 5}, 1, "short: 4 of 6 bytes; the programs show the 2 missing pixels as colour 0"},
         {{0, 7}, PICWHOLE, {}, 1, "width   0\nheight  7\ncolours 0:\nwell formed: 2 bytes; without pixels"},
@@ -331,6 +334,38 @@ TEST_F(pictool, ditheringkeepsgradients)
     EXPECT_GT(colourcount(dithered), colourcount(flat));
 }
 
+// A gradient across tiles in seams; --tile blends them away, leaving the
+// picture but its blended first eighth as it was, and info says which.
+TEST_F(pictool, tilingblendstheseams)
+{
+    const int w = 240, h = 64;
+    ASSERT_TRUE(writepng(file("sky.png"), w, h, PNG_FORMAT_RGB, gradient(w, h)));
+    ASSERT_EQ(tool(PICTOOL " topic sky.png plain.pic && " PICTOOL " topic --tile sky.png tiled.pic"), 0) << err;
+    picfiletype plain, tiled;
+    std::string e;
+    ASSERT_TRUE(scanpic(file("plain.pic").c_str(), &plain, &e)) << e;
+    ASSERT_TRUE(scanpic(file("tiled.pic").c_str(), &tiled, &e)) << e;
+    ASSERT_EQ(tiled.width, 210);
+    ASSERT_EQ(tiled.height, 56);
+    double across = 0, down = 0;
+    tileseams(plain, &across, &down);
+    EXPECT_GT(across, SEAMSHOWS);
+    tileseams(tiled, &across, &down);
+    EXPECT_LE(across, SEAMSHOWS);
+    EXPECT_LE(down, SEAMSHOWS);
+    long moved = 0;
+    for (int y = 8; y < tiled.height; y++)
+        for (int x = 30; x < tiled.width; x++)
+            moved += tiled.pixels[static_cast<std::size_t>(y * tiled.width + x)] !=
+                     plain.pixels[static_cast<std::size_t>(y * w + x)];
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(tool(PICTOOL " info plain.pic"), 0);
+    EXPECT_NE(out.find("its edges meet in seams"), std::string::npos) << out;
+    EXPECT_EQ(tool(PICTOOL " info tiled.pic"), 0);
+    EXPECT_NE(out.find("as a background: 1.5 x 3.6 tiles fill the screen; its edges meet smoothly"), std::string::npos)
+        << out;
+}
+
 // Transparent pixels stay 0 under dithering and take none of the error;
 // exact palette colours of an indexed image keep their entries.
 TEST_F(pictool, ditheringkeepsexactandclearpixels)
@@ -389,11 +424,19 @@ TEST_F(pictool, aspectandfit)
         const char *opts;
         int pw, ph; // 0: refused
     } cases[] = {
-        {60, 60, "--aspect", 60, 50},  {17, 19, "--aspect", 17, 16},
-        {1, 1, "--aspect", 1, 1},      {255, 306, "--aspect", 255, 255},
-        {255, 307, "--aspect", 0, 0},  {1000, 500, "--fit", 255, 128},
-        {300, 3000, "--fit", 26, 255}, {1000, 500, "--fit --aspect", 255, 106},
-        {200, 100, "--fit", 200, 100}, {9000, 10, "--fit", 0, 0},
+        {60, 60, "--aspect", 60, 50},
+        {17, 19, "--aspect", 17, 16},
+        {1, 1, "--aspect", 1, 1},
+        {255, 306, "--aspect", 255, 255},
+        {255, 307, "--aspect", 0, 0},
+        {1000, 500, "--fit", 255, 128},
+        {300, 3000, "--fit", 26, 255},
+        {1000, 500, "--fit --aspect", 255, 106},
+        {200, 100, "--fit", 200, 100},
+        {9000, 10, "--fit", 0, 0},
+        {64, 40, "--tile", 56, 35},
+        {7, 7, "--tile", 7, 7},
+        {1000, 500, "--fit --tile", 224, 112},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.opts);
