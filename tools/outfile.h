@@ -2,9 +2,17 @@
 //
 // What happens to the output name:
 //   "-"                  standard output, written as it goes.
-//   a symbolic link      followed: its target is written, the link stays.
+//   a descriptor of the process (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+//                        written through as it stands, as "-" is: at its
+//                        offset, appending when opened so.
+//   a symbolic link      followed: its target is written, the link stays;
+//                        in a sticky folder anyone may write to, only a
+//                        link of the user's own or the folder owner's
+//                        (EACCES otherwise), as the kernel follows them.
 //   no regular file      (a device, a FIFO) written straight through.
 //   a directory          refused with EISDIR, as is a name ending in '/'.
+//   a file the user may not write
+//                        refused with EACCES, as the shell refuses it.
 //   a regular file, or none
 //                        the new content goes to a temporary file beside
 //                        it, renamed into place only when everything went
@@ -15,15 +23,27 @@
 //                        the content is made in a temporary file first (in
 //                        $TMPDIR or /tmp when the folder takes none) and
 //                        then copied into the file itself, so that all its
-//                        names keep showing the same file.
-// The temporary file is removed on every failure, at exit and on SIGINT,
-// SIGTERM and SIGHUP. One output file is open at a time.
+//                        names keep showing the same file. Room for the
+//                        new content is made before the first byte is
+//                        written over the old, and the signals are held
+//                        off during the copy: a full disk or a signal
+//                        leaves the old content.
+// The temporary file is removed on every failure, at exit and on every
+// signal that ends the process, which then ends by it. One output file is
+// open at a time.
 //
 //   outopen(&out, dest)   opens the output; false with errno set. out must
 //                         stay where it is until outcommit or outdrop
 //   outcommit(&out)       flushes, closes and puts the file in place; false
 //                         with errno set (the first write error's) on failure
 //   outdrop(&out)         closes and removes the temporary file
+//   outfault(out, dest)   the failure of outopen or outcommit in one line,
+//                         "<name>: <reason>", naming the file it concerns
+//   endstdout(tool, status)
+//                         the end of a tool's main: status, or when what
+//                         it printed on standard output could not all be
+//                         written, "<tool>: standard output: <reason>" on
+//                         standard error and 1 (if status was 0)
 //   watchmemory(tool)     from now on, memory running out ends the process
 //                         with "<tool>: out of memory" on standard error as
 //                         it is now and status 1, through the exit handlers
@@ -36,11 +56,14 @@ struct outfile {
     std::string tmp;         // the temporary file, empty when writing through
     std::FILE *fp = nullptr; // where the content goes
     int fd = -1;
-    int err = 0;           // the first write error
+    int err = 0;           // the first error
+    std::string failed;    // what the error concerns when not the output: the temporary folder
     bool copyback = false; // hard-linked: copied into target at commit
 };
 
 bool outopen(outfile *out, const char *dest);
 bool outcommit(outfile *out);
 void outdrop(outfile *out);
+std::string outfault(const outfile &out, const char *dest);
+int endstdout(const char *tool, int status);
 void watchmemory(const char *tool);

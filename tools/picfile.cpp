@@ -28,8 +28,15 @@ bool readhead(const char *path, long max, const char *what, std::vector<uint8_t>
     }
     struct stat st;
     const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-    bytes->resize(static_cast<std::size_t>(regular ? std::min<long>(st.st_size, max) + 1 : max + 1));
-    const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), fp);
+    // A pipe's length is unknown: read in growing steps, so that a small
+    // source costs little.
+    const std::size_t most = static_cast<std::size_t>(regular ? std::min<long>(st.st_size, max) + 1 : max + 1);
+    std::size_t got = 0;
+    bytes->clear();
+    for (std::size_t step = regular ? most : 65536; got == bytes->size() && got < most; step *= 2) {
+        bytes->resize(std::min(most, got + step));
+        got += std::fread(bytes->data() + got, 1, bytes->size() - got, fp);
+    }
     const bool failed = std::ferror(fp);
     const int e = errno;
     std::fclose(fp);
@@ -197,15 +204,17 @@ template <typename fn> bool writeout(const char *path, std::string *err, fn writ
 {
     outfile out;
     if (!outopen(&out, path)) {
-        *err = fault(path, std::strerror(errno));
+        *err = outfault(out, path);
         return false;
     }
     if (!write(out.fp)) {
+        if (out.err) // the encoder's message says less than the write's
+            *err = outfault(out, path);
         outdrop(&out);
         return false;
     }
     if (!outcommit(&out)) {
-        *err = fault(path, std::strerror(errno));
+        *err = outfault(out, path);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "outfile.h"
+#include "stdfds.h"
 #include "picfile.h"
 
 namespace {
@@ -301,6 +302,7 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    openstdfds();
     watchmemory("pictool");
-    return run(argc, argv);
+    return endstdout("pictool", run(argc, argv));
 }

@@ -190,15 +190,17 @@ bool record(const recording &rec, const char *out, long *made, std::string *err)
         take.skip = settleskip(rec);
     outfile file;
     if (!outopen(&file, out)) {
-        *err = std::string(out) + ": " + std::strerror(errno);
+        *err = outfault(file, out);
         return false;
     }
     if (!runprog(take, file.fp, made, err)) {
+        if (file.err) // the encoder's message names no file nor reason
+            *err = outfault(file, out);
         outdrop(&file);
         return false;
     }
     if (!outcommit(&file)) {
-        *err = std::string(out) + ": " + std::strerror(errno);
+        *err = outfault(file, out);
         return false;
     }
     return true;

@@ -73,6 +73,10 @@ bool readlines(std::FILE *fp, const char *file, std::vector<pathpoint> *path, st
     std::size_t n;
     do {
         n = std::fread(buf, 1, sizeof buf, fp);
+        if (std::ferror(fp)) { // errno is the read's only until the next call
+            *err = at(file, 0, std::strerror(errno));
+            return false;
+        }
         total += static_cast<long>(n);
         if (total > PATHFILEMAX) {
             *err = at(file, 0, "longer than any path file (64 MiB)");
@@ -99,10 +103,6 @@ bool readlines(std::FILE *fp, const char *file, std::vector<pathpoint> *path, st
             number++;
         }
     } while (n > 0);
-    if (std::ferror(fp)) {
-        *err = at(file, 0, std::strerror(errno));
-        return false;
-    }
     if (path->empty()) {
         *err = at(file, 0, "no samples");
         return false;

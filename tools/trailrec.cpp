@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "outfile.h"
+#include "stdfds.h"
 #include "record.h"
 #include "screen.h"
 
@@ -179,6 +180,7 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    openstdfds();
     watchmemory("trailrec");
-    return run(argc, argv);
+    return endstdout("trailrec", run(argc, argv));
 }

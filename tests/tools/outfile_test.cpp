@@ -6,6 +6,7 @@
 #include <csignal>
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,16 @@ TEST_F(output, whatthenamestandsfor)
         {"a hard link stays one file with its twin", "echo old >a.out && ln a.out b.out", "a.out",
          "test $(stat -c %i:%h a.out) = $(stat -c %i:%h b.out) && " + made("b.out"), false},
         {"standard output", "", "- >piped.out", made("piped.out"), false},
+        // A name of an open descriptor is written through it: after what
+        // the file held, and into a pipe.
+        {"/dev/stdout appends", "(echo before >log.out)", "/dev/stdout >>log.out",
+         "test \"$(head -1 log.out)\" = before && tail -c +8 log.out | head -c 4 | grep -q 'PNG\\|GIF8'", false},
+        {"/dev/stdout into a pipe", "", "/dev/stdout | cat >piped.out", made("piped.out"), false},
+        {"/dev/fd/N", "(echo before >fd.out)", "/dev/fd/5 5>>fd.out",
+         "test \"$(head -1 fd.out)\" = before && tail -c +8 fd.out | head -c 4 | grep -q 'PNG\\|GIF8'", false},
+        {"/dev/stdout amid a group's output", "", "/dev/stdout; echo after) >group.out 2>group.err; (true",
+         "test \"$(tail -c 6 group.out)\" = after && " + made("group.out"), false},
+        {"/proc/self/fd/N", "", "/proc/self/fd/1 | cat >piped.out", made("piped.out"), false},
         {"a FIFO stays a FIFO", "mkfifo f.out && (cat f.out >got.out &)", "f.out",
          // The reader in the background may take a moment to write.
          "test -p f.out && for i in $(seq 50); do " + made("got.out") + " && break; sleep 0.1; done && " +
@@ -136,16 +147,23 @@ TEST_F(output, asanotheruser)
         GTEST_SKIP() << "needs root, and the tools where another user can run them";
     const struct {
         const char *dest;
+        const char *tmpdir;
         int status;
         const char *says;  // in the message, or "" on success
         const char *check; // shell test afterwards
     } cases[] = {
-        {"locked/mine.out", 0, "",
+        {"locked/mine.out", "tmp", 0, "",
          "test $(stat -c %U locked/mine.out) = nobody && head -c 4 locked/mine.out | grep -q 'PNG\\|GIF8'"},
-        {"locked/new.out", 1, "Permission denied", "test ! -e locked/new.out"},
-        {"open/theirs.out", 1, "Permission denied",
+        {"locked/new.out", "tmp", 1, "Permission denied", "test ! -e locked/new.out"},
+        {"open/theirs.out", "tmp", 1, "Permission denied",
          "test \"$(stat -c %U open/theirs.out):$(cat open/theirs.out)\" = root:old"},
-        {"locked", 1, "Is a directory", "true"},
+        // The user's own file, but write-protected, as the shell refuses it.
+        {"open/readonly.out", "tmp", 1, "open/readonly.out: Permission denied",
+         "test \"$(stat -c %a open/readonly.out):$(cat open/readonly.out)\" = 444:old"},
+        {"locked", "tmp", 1, "Is a directory", "true"},
+        // The message names the temporary folder that is missing.
+        {"locked/mine.out", "gone", 1, "/gone/: No such file or directory (the temporary folder",
+         "test \"$(cat locked/mine.out)\" = old"},
     };
     for (const char *w : writers)
         for (const auto &c : cases) {
@@ -153,13 +171,51 @@ TEST_F(output, asanotheruser)
             std::filesystem::remove_all(dir);
             std::filesystem::create_directory(dir);
             ASSERT_EQ(tool("(chmod 755 . && mkdir -m 755 locked open tmp && chmod 777 tmp && chown nobody open && "
-                           "echo old >locked/mine.out && chown nobody locked/mine.out && echo old >open/theirs.out)"),
+                           "echo old >locked/mine.out && chown nobody locked/mine.out && echo old >open/theirs.out && "
+                           "echo old >open/readonly.out && chown nobody open/readonly.out && chmod 444 "
+                           "open/readonly.out)"),
                       0);
-            EXPECT_EQ(tool("TMPDIR=$PWD/tmp " + as + w + c.dest), c.status) << err;
+            EXPECT_EQ(tool("TMPDIR=$PWD/" + std::string(c.tmpdir) + " " + as + w + c.dest), c.status) << err;
             EXPECT_NE(err.find(c.says), std::string::npos) << err;
             EXPECT_EQ(tool(c.check), 0);
             EXPECT_EQ(tool("(ls -A tmp locked open | grep -c XXXXXX\\|\\.out\\.)"), 1)
                 << "a temporary file was left: " << out;
+        }
+}
+
+// A link in a sticky folder that anyone may write to is followed only
+// when it is the user's own or the folder owner's, as the kernel follows
+// links there: another user's link to a file of root's leaves that file.
+TEST_F(output, linksinsharedfolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own links as other users";
+    const struct {
+        const char *what;
+        const char *owners; // of the folder and of the link in it
+        int status;
+    } cases[] = {
+        {"another user's link", "root nobody", 1},
+        {"the user's own link", "nobody root", 0},
+        {"the folder owner's link", "nobody nobody", 0},
+    };
+    for (const char *w : writers)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(w) + c.what);
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directory(dir);
+            ASSERT_EQ(tool("(set -- " + std::string(c.owners) +
+                           " && mkdir -m 1777 shared && chown $1 shared && echo old >target.out && "
+                           "ln -s ../target.out shared/link.out && chown -h $2 shared/link.out)"),
+                      0);
+            EXPECT_EQ(tool(w + std::string("shared/link.out")), c.status) << err;
+            if (c.status) {
+                EXPECT_NE(err.find("shared/link.out: Permission denied"), std::string::npos) << err;
+                EXPECT_EQ(tool("test \"$(cat target.out)\" = old && test -L shared/link.out"), 0);
+            } else {
+                EXPECT_EQ(tool(made("target.out") + " && test -L shared/link.out"), 0);
+            }
+            EXPECT_EQ(tool("ls -A shared | grep -vx link.out"), 1) << "a temporary file was left: " << out;
         }
 }
 
@@ -196,15 +252,107 @@ int interrupt(const std::string &folder, const std::vector<std::string> &args, i
     return status;
 }
 
+// Every signal that ends the process by default, sent or raised by a
+// limit, removes the temporary file, and the process ends by it.
 TEST_F(output, asignalremovesthetemporaryfile)
 {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    const rlimit nocore = {0, 0}; // SIGQUIT's core would land in the build folder
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &nocore), 0);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                          SIGVTALRM, SIGRTMIN}) {
         SCOPED_TRACE(sig);
         const int status =
             interrupt(dir, {TRAILREC, "fintrail", "--frames", "100000", "--scale", "8", "-o", file("o.gif")}, sig);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
     }
+    const struct {
+        const char *limit;
+        int sig;
+    } limits[] = {
+        {"ulimit -Sf 64", SIGXFSZ}, // in blocks of 512 bytes
+        {"ulimit -St 1", SIGXCPU},  // in seconds of processor time (at the hard limit, SIGKILL)
+    };
+    for (const auto &l : limits) {
+        EXPECT_EQ(tool(std::string("(") + l.limit + "; exec " TRAILREC " fintrail --frames 100000 --scale 8 -o o.gif)"),
+                  128 + l.sig)
+            << l.limit;
+        EXPECT_EQ(tool(others), 1) << l.limit;
+        EXPECT_EQ(out, "0\n") << l.limit;
+    }
+}
+
+// A hard-linked file is rewritten in place, and until the new content is
+// whole its names show the old: on a disk with no room for the new
+// content, and when a signal comes during the copy.
+TEST_F(output, hardlinkskeeptheiroldcontent)
+{
+    if (geteuid() != 0 || tool("mkdir disk && mount -t tmpfs -o size=512k tmpfs disk") != 0)
+        GTEST_SKIP() << "needs root, to mount a small disk";
+    const struct unmount {
+        std::string at;
+        ~unmount() { std::system(("umount -l '" + at + "'").c_str()); }
+    } mounted{file("disk")};
+    const std::string big = TRAILREC " fintrail --frames 60 --scale 4 -o ";
+    ASSERT_EQ(tool(big + "new.gif && " TRAILREC " fintrail --frames 2 -o old.gif"), 0) << err;
+    // The disk keeps room for the new content once, in the temporary file,
+    // not twice.
+    ASSERT_EQ(tool("(cp old.gif disk/a.gif && ln disk/a.gif disk/b.gif && "
+                   "free=$(df --output=avail -B1 disk | tail -1) && "
+                   "head -c $((free - $(stat -c %s new.gif) - 16384)) /dev/zero >disk/filler)"),
+              0);
+    EXPECT_EQ(tool(big + "disk/a.gif"), 1);
+    EXPECT_EQ(err, "trailrec: disk/a.gif: No space left on device\n");
+    EXPECT_EQ(tool("cmp old.gif disk/a.gif && cmp old.gif disk/b.gif && ls disk | grep -vx 'a.gif\\|b.gif\\|filler'"),
+              1)
+        << out;
+    // A new file that does not fit is not left at all; the message names it.
+    ASSERT_EQ(tool("(head -c 32768 /dev/zero >disk/filler2)"), 0);
+    EXPECT_EQ(tool(big + "disk/c.gif"), 1);
+    EXPECT_EQ(err, "trailrec: disk/c.gif: No space left on device\n");
+    EXPECT_EQ(tool("ls disk | grep -vx 'a.gif\\|b.gif\\|filler2\\?'"), 1) << out;
+
+    if (tool("strace -o /dev/null true") != 0)
+        GTEST_SKIP() << "strace cannot run here, to hold the copy long enough for a signal";
+    // Each write of the copy (at an offset, as only the copy writes) is
+    // held a while; SIGTERM comes at the first.
+    ASSERT_EQ(tool("cp old.gif a.gif && ln a.gif b.gif"), 0);
+    tool("(strace -o trace -e trace=pwrite64 -e inject=pwrite64:delay_enter=200000 " + big + "a.gif & s=$!; " +
+         "for i in $(seq 200); do grep -qs pwrite64 trace && break; sleep 0.05; done; "
+         "kill -TERM $(cat /proc/$s/task/$s/children); wait $s)");
+    EXPECT_EQ(tool("grep -q pwrite64 trace && grep -q 'killed by SIGTERM' trace"), 0) << "held and ended by it";
+    EXPECT_EQ(tool("cmp new.gif a.gif && cmp new.gif b.gif && " + others), 0) << out;
+    EXPECT_EQ(out, "6\n") << "no temporary file beside new, old, a, b, disk and trace";
+}
+
+// Standard error closed at start is not taken by the output, whose
+// content stays what it is with standard error open; what the tools print
+// on standard output and cannot write there ends in an error.
+TEST_F(output, closedorfullstandarddescriptors)
+{
+    spill("bead.pic", {17, 19, 1, 2, 3}); // short: beadtrail says so on standard error
+    ASSERT_EQ(tool(TRAILREC " beadtrail --frames 3 -o open.gif"), 0);
+    ASSERT_NE(err.find("bead.pic"), std::string::npos) << err;
+    EXPECT_EQ(tool("(" TRAILREC " beadtrail --frames 3 -o closed.gif 2>&-) && cmp open.gif closed.gif"), 0);
+    const struct {
+        const char *cmd;
+        const char *says;
+    } cases[] = {
+        {PICTOOL " --help", "pictool: standard output: "},
+        {PICTOOL " --version", "pictool: standard output: "},
+        {PICTOOL " info bead.pic", "pictool: standard output: "},
+        {PICTOOL " topng bead.pic -", "pictool: standard output: "},
+        {TRAILREC " --help", "trailrec: standard output: "},
+        {TRAILREC " --version", "trailrec: standard output: "},
+        {TRAILREC " fintrail --frames 2 -o -", "trailrec: standard output: "},
+    };
+    for (const auto &c : cases)
+        for (const char *to : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(std::string(c.cmd) + to);
+            EXPECT_EQ(tool(std::string("(") + c.cmd + " " + to + ")"), 1);
+            const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
+            EXPECT_EQ(last.find(c.says), 0u) << err;
+        }
 }
 
 TEST_F(output, outofmemoryisoneline)

@@ -556,6 +556,24 @@ TEST_F(pictool, endlessinput)
     EXPECT_FALSE(exists("z.png"));
 }
 
+// A PNG from a pipe costs about what the same file costs, not the most
+// any PNG may take.
+TEST_F(pictool, apipedpngcostswhatthefilecosts)
+{
+    if (TOOLS_SANITIZED)
+        GTEST_SKIP() << "the sanitizers' shadow memory does not fit a small address space";
+    ASSERT_TRUE(writepng(file("one.png"), 1, 1, PNG_FORMAT_RGB, {1, 2, 3}));
+    // The least limit, in steps of 1 MB, the file converts under.
+    int kb = 4000;
+    while (kb < 100000 && tool("(ulimit -v " + std::to_string(kb) + "; " PICTOOL " topic one.png o.pic)") != 0)
+        kb += 1000;
+    ASSERT_LT(kb, 100000) << err;
+    EXPECT_EQ(tool("((cat one.png | (ulimit -v " + std::to_string(kb + 2000) +
+                   "; " PICTOOL " topic /dev/stdin p.pic)) && cmp o.pic p.pic)"),
+              0)
+        << err;
+}
+
 TEST_F(pictool, shippedpicturesroundtrip)
 {
     int seen = 0;

@@ -601,6 +601,8 @@ TEST_F(trailrec, commandline)
     EXPECT_EQ(tool(TRAILREC " fintrail --path bad.txt -o x.gif"), 1);
     EXPECT_NE(err.find("bad.txt:1:"), std::string::npos) << err;
     EXPECT_EQ(tool(TRAILREC " fintrail --path missing.txt -o x.gif"), 1);
+    EXPECT_EQ(tool(TRAILREC " fintrail --path / -o x.gif"), 1);
+    EXPECT_EQ(err, "trailrec: /: Is a directory\n");
     EXPECT_EQ(tool(TRAILREC " fintrail --frames 3 -o nodir/x.gif"), 1);
     EXPECT_FALSE(exists("x.gif"));
 
