@@ -194,7 +194,7 @@ bool record(const recording &rec, const char *out, long *made, std::string *err)
         return false;
     }
     if (!runprog(take, file.fp, made, err)) {
-        if (file.err) // the encoder's message names no file nor reason
+        if (file.err) // the encoder knows no file name
             *err = outfault(file, out);
         outdrop(&file);
         return false;

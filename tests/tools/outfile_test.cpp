@@ -291,7 +291,7 @@ TEST_F(output, hardlinkskeeptheiroldcontent)
         GTEST_SKIP() << "needs root, to mount a small disk";
     const struct unmount {
         std::string at;
-        ~unmount() { std::system(("umount -l '" + at + "'").c_str()); }
+        ~unmount() { EXPECT_EQ(std::system(("umount -l '" + at + "'").c_str()), 0); }
     } mounted{file("disk")};
     const std::string big = TRAILREC " fintrail --frames 60 --scale 4 -o ";
     ASSERT_EQ(tool(big + "new.gif && " TRAILREC " fintrail --frames 2 -o old.gif"), 0) << err;
