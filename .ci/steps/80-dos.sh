@@ -4,5 +4,5 @@
 set -euo pipefail
 ./run dos
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target dosref x87maths_test x87frames x87frames32_build
+cmake --build build --target dosref arena_test x87maths_test x87frames x87frames32_build
 timeout 900 ctest --test-dir build -R '^dos_' --output-on-failure

@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import windowtest  # noqa: E402
@@ -165,10 +166,18 @@ def folder(a, files):
     return work
 
 
-def case_program(xs, a, prog, exe):
+def case_program(xs, a, prog, exe, floppy=False):
+    """The run described above; with floppy, from the floppy image as
+    drive A:, where RUNCHECK's files are written too."""
     frame, rgb = reference(a, prog)
-    work = folder(a, [exe, "BEAD.PIC", "BACKG1.PIC"])
-    box = Dosbox(xs, work, ["RUNCHECK /5 /R 0 " + exe])
+    if floppy:
+        work = folder(a, [])
+        image = os.path.join(work, "trails.img")
+        shutil.copy(os.path.join(a.dos, IMAGE), image)
+        box = Dosbox(xs, work, ["imgmount a %s -t floppy" % image, "a:", "c:\\RUNCHECK /5 /R 0 " + exe])
+    else:
+        work = folder(a, [exe, "BEAD.PIC", "BACKG1.PIC"])
+        box = Dosbox(xs, work, ["RUNCHECK /5 /R 0 " + exe])
     try:
         geom = box.window()
         x, y, w, h = geom
@@ -219,6 +228,8 @@ def case_program(xs, a, prog, exe):
     finally:
         box.kill()
     check(status == 0, "DOSBox exited with status %d" % status)
+    if floppy:
+        subprocess.run(["mcopy", "-n", "-i", image, "::RESULT.TXT", work], check=True)
     result = readresult(work)
     # Text mode of 50 rows is back, after a mode switch that cleared the
     # text screen; nothing typed is left over.
@@ -239,6 +250,32 @@ def case_fintrail(xs, a):
 
 def case_beadtrail(xs, a):
     return case_program(xs, a, "beadtrail", "BEADTRL.COM")
+
+
+IMAGE = "trails-dos.img"
+ZIP = "trails-dos.zip"
+PACKED = ["BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC", "FINTRAIL.COM", "README.TXT"]
+
+
+def case_floppy(xs, a):
+    """The users' copies: the zip and the 1.44 MB floppy image each hold
+    exactly the programs, the pictures and README.TXT of the DOS build (DOS
+    line ends); beadtrail runs from the floppy as from a folder."""
+    image = os.path.join(a.dos, IMAGE)
+    check(os.path.getsize(image) == 1474560, "the floppy image is %d bytes" % os.path.getsize(image))
+    with zipfile.ZipFile(os.path.join(a.dos, ZIP)) as z:
+        check(sorted(z.namelist()) == sorted(PACKED), "the zip holds %s" % z.namelist())
+        for name in PACKED:
+            check(z.read(name) == open(os.path.join(a.dos, name), "rb").read(), "the zip's %s differs" % name)
+    listing = subprocess.run(["mdir", "-b", "-i", image, "::"], stdout=subprocess.PIPE, text=True, check=True)
+    names = sorted(os.path.basename(n) for n in listing.stdout.split())
+    check(names == sorted(PACKED), "the floppy holds %s" % names)
+    for name in PACKED:
+        got = subprocess.run(["mtype", "-i", image, "::" + name], stdout=subprocess.PIPE, check=True).stdout
+        check(got == open(os.path.join(a.dos, name), "rb").read(), "the floppy's %s differs" % name)
+    text = open(os.path.join(a.dos, "README.TXT"), "rb").read()
+    check(b"\n" in text and text.count(b"\n") == text.count(b"\r\n"), "README.TXT lacks DOS line ends")
+    return case_program(xs, a, "beadtrail", "BEADTRL.COM", floppy=True)
 
 
 def case_failures(xs, a):
@@ -293,7 +330,7 @@ def case_failures(xs, a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["fintrail", "beadtrail", "failures"])
+    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "failures"])
     p.add_argument("--dos", required=True)
     p.add_argument("--dosref", required=True)
     p.add_argument("--pictures", required=True)
@@ -302,6 +339,11 @@ def main():
         print("dosbox is not installed")
         return SKIP
     needed = ["FINTRAIL.COM", "BEADTRL.COM", HELPER, "BEAD.PIC", "BACKG1.PIC"]
+    if a.case == "floppy":
+        needed += [IMAGE, ZIP, "README.TXT"]
+        if not shutil.which("mtype"):
+            print("mtools is not installed")
+            return SKIP
     if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
         print("the DOS build is not in %s (./run dos makes it)" % a.dos)
         return SKIP

@@ -55,6 +55,16 @@ call bench
 [ "$status" -eq 1 ] || fail "bench with nothing built: status $status"
 grep -q 'no benchmarks' <<<"$err" || fail "bench with nothing built: $err"
 
+# A DOS program runs in DOSBox with the build's settings, closing with it.
+stub dosbox 'echo "dosbox $*"'
+dos=$(dirname "$run")/build-dos
+call dos beadtrail
+[ "$status" -eq 0 ] || fail "dos beadtrail: status $status: $err"
+[ "$out" = "dosbox -conf $dos/dosbox.conf $dos/BEADTRL.COM -exit" ] || fail "dos beadtrail: $out"
+call dos frobnicate
+[ "$status" -eq 2 ] || fail "dos with an unknown program: status $status"
+grep -q 'not "frobnicate"' <<<"$err" || fail "dos with an unknown program: $err"
+
 # Not root and no sudo: the whole install line, and only what a program
 # builds from.
 installed no
