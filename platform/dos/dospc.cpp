@@ -1,7 +1,7 @@
 // dospc.cpp - the backend for a real DOS PC: the services of platform.h
 // are the video BIOS (int 10h), video memory at segment A000h, the mouse
-// driver (int 33h) and memory from DOS (int 21h), called through the
-// DOS runtime beside it.
+// driver (int 33h, in dosmouse.cpp) and memory from DOS (int 21h), called
+// through the DOS runtime beside it.
 //
 // Before main (after the static constructors), dosstart checks that a
 // mouse driver is there: without one the programs could never be ended.
@@ -35,15 +35,6 @@ regstype call(uint8_t n, uint16_t ax)
     regstype r = regsfor(ax);
     dosint(n, &r);
     return r;
-}
-
-// Sets the driver's horizontal (function 7) or vertical (8) range to
-// 0..top.
-void mouserange(uint16_t fn, uint16_t top)
-{
-    regstype r = regsfor(fn);
-    r.dx = top;
-    dosint(0x33, &r);
 }
 
 } // namespace
@@ -123,21 +114,6 @@ void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 uint8_t *vga_memory()
 {
     return static_cast<uint8_t *>(pointer(0xa0000));
-}
-
-// Drivers differ in the range they give mode 13h; the programs expect
-// 0..639 by 0..199, so it is set.
-void mouse_reset()
-{
-    call(0x33, 0x0000);
-    mouserange(0x0007, 639);
-    mouserange(0x0008, 199);
-}
-
-mousestate mouse_status()
-{
-    const regstype r = call(0x33, 0x0003);
-    return {static_cast<uint16_t>(r.bx), static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx)};
 }
 
 // One DOS request can ask for 65535 paragraphs at most.
