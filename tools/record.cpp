@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "crc32.h"
 #include "gifanim.h"
 #include "outfile.h"
 #include "screen.h"
@@ -36,8 +37,10 @@ struct runstate {
     // the start of each loop is from the one a loop later.
     bool settling = false;
     std::vector<uint8_t> loopstart;
-    std::vector<long> seams; // pixels that differ, loop by loop
-    int stderrfd = -1;       // standard error while the settling run has it
+    std::vector<long> seams;     // pixels that differ, loop by loop
+    int stderrfd = -1;           // standard error while the settling run has it
+    std::FILE *crcout = nullptr; // where the checksum lines go, if they do
+    long crcframes = 0;          // and how many have gone
 };
 
 pathpoint sample(const runstate &run, long k)
@@ -76,6 +79,12 @@ void onread(void *ctx, long read)
     }
     if (run.frame <= run.rec->skip)
         return;
+    if (run.crcout) {
+        if (std::fprintf(run.crcout, "%08x\n", static_cast<unsigned>(crc32(vga_memory(), SCREENSIZE))) < 0)
+            run.failed = true;
+        run.crcframes++;
+        return;
+    }
     uint8_t dac[256][3];
     for (int i = 0; i < 256; i++)
         std::memcpy(dac[i], sim_dac(static_cast<uint8_t>(i)), 3);
@@ -162,8 +171,33 @@ long settleskip(const recording &rec)
     return best == run.seams.end() ? 0 : (best - run.seams.begin()) * n;
 }
 
+// Why a run that wrote its frames failed, or nothing: it must end at a
+// click, after at least one frame.
+std::string ending(const recording &rec, long frames, bool clicked)
+{
+    if (!clicked)
+        return std::string(rec.prog->name) + " ended by itself after " + std::to_string(frames) + " frames";
+    if (frames == 0)
+        return "the path clicks before the first frame recorded";
+    return "";
+}
+
+// The run with a checksum line a frame instead of a GIF.
+bool runcrc(const recording &rec, std::FILE *fp, long *made, std::string *err)
+{
+    runstate run;
+    run.last = rec.skip + rec.frames;
+    run.crcout = fp;
+    const bool clicked = drive(rec, run);
+    *made = run.crcframes;
+    *err = run.failed ? std::strerror(errno) : ending(rec, run.crcframes, clicked);
+    return err->empty();
+}
+
 bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
 {
+    if (rec.crc)
+        return runcrc(rec, fp, made, err);
     runstate run;
     run.last = rec.skip + rec.frames;
     gifanimtype &g = run.enc;
@@ -171,12 +205,7 @@ bool runprog(const recording &rec, std::FILE *fp, long *made, std::string *err)
     const bool clicked = drive(rec, run);
     *made = g.frames;
     const bool ok = gifclose(&g);
-    if (!ok)
-        *err = std::strerror(errno);
-    else if (!clicked)
-        *err = std::string(rec.prog->name) + " ended by itself after " + std::to_string(g.frames) + " frames";
-    else if (g.frames == 0)
-        *err = "the path clicks before the first frame recorded";
+    *err = !ok ? std::strerror(errno) : ending(rec, g.frames, clicked);
     return err->empty();
 }
 

@@ -14,7 +14,11 @@
 //                                 through the simulated PC's palette, rows
 //                                 repeated for the 4:3 shape of the screen:
 //                                 320*scale x 240*scale. made is the number
-//                                 of frames written; out appears only whole
+//                                 of frames written; out appears only whole.
+//                                 With rec.crc, out gets instead one line a
+//                                 frame: the CRC-32 of the 64000 bytes of
+//                                 video memory (8 lower-case hex digits), as
+//                                 the DOS check build writes them
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +38,7 @@ struct recording {
     bool settle = false;
     int scale = 1;
     int delay = 4; // hundredths of a second each frame is shown
+    bool crc = false; // checksum lines instead of a GIF
 };
 
 bool record(const recording &rec, const char *out, long *made, std::string *err);

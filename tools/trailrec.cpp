@@ -23,6 +23,7 @@ void printusage(std::FILE *to)
     std::fprintf(to,
                  "usage: trailrec %s [--path circle|figure8|FILE] [--frames N] -o OUT.gif\n"
                  "                [--step N] [--scale K] [--skip N] [--delay CS]\n"
+                 "       trailrec PROGRAM [--path ...] [--frames N] [--step N] [--skip N] --crc OUT\n"
                  "       trailrec --help | --version\n",
                  programnames().c_str());
 }
@@ -50,6 +51,9 @@ const char help[] = "\n"
                     "  -o        the GIF, - for standard output. A link is followed, a device\n"
                     "            or FIFO written as it is; a file appears whole or not at all\n"
                     "            and keeps its mode, owner and hard links.\n"
+                    "  --crc     instead of the GIF, OUT gets one line a frame: the CRC-32 of\n"
+                    "            the 64000 bytes of video memory after it, in 8 lower-case hex\n"
+                    "            digits (the lines the DOS check build writes)\n"
                     "A line on standard error names the GIF written, its frames and size.\n"
                     "beadtrail finds bead.pic and backg1.pic as it always does: in the current\n"
                     "folder first, so a recording can show pictures of your own.\n";
@@ -95,16 +99,19 @@ bool filepath(const char *file, int step, std::vector<pathpoint> *path, std::str
     return true;
 }
 
-// The success line: the file, its frames, its size.
-void wrote(const char *out, long frames, int scale)
+// The success line: the file, its frames (as pictures or checksums), its
+// size.
+void wrote(const char *out, long frames, int scale, bool crc)
 {
     const bool piped = !std::strcmp(out, "-");
     struct stat st;
     std::string bytes;
     if (!piped && stat(out, &st) == 0 && S_ISREG(st.st_mode))
         bytes = ", " + std::to_string(st.st_size) + " bytes";
-    std::fprintf(stderr, "trailrec: wrote %s: %ld frames of %dx%d%s\n", piped ? "standard output" : out, frames,
-                 SCREENW * scale, SCREENW * 3 / 4 * scale, bytes.c_str());
+    const std::string what =
+        crc ? "as checksums" : "of " + std::to_string(SCREENW * scale) + "x" + std::to_string(SCREENW * 3 / 4 * scale);
+    std::fprintf(stderr, "trailrec: wrote %s: %ld frames %s%s\n", piped ? "standard output" : out, frames, what.c_str(),
+                 bytes.c_str());
 }
 
 int run(int argc, char **argv)
@@ -139,20 +146,23 @@ int run(int argc, char **argv)
         const std::string opt = argv[i];
         const auto *num =
             std::find_if(std::begin(numbers), std::end(numbers), [&opt](const auto &n) { return opt == n.name; });
-        if (opt != "--path" && opt != "-o" && num == std::end(numbers))
+        if (opt != "--path" && opt != "-o" && opt != "--crc" && num == std::end(numbers))
             return badargs("unknown option '" + opt + "'");
         if (i + 1 >= argc)
             return badargs(opt + " needs a value");
         const char *val = argv[i + 1];
         if (opt == "--path")
             path = val;
-        else if (opt == "-o")
+        else if (opt == "-o" || opt == "--crc") {
+            if (out)
+                return badargs("give one of -o and --crc, once");
             out = val;
-        else if ((*num->value = number(val, num->lo, num->hi)) < 0)
+            rec.crc = opt == "--crc";
+        } else if ((*num->value = number(val, num->lo, num->hi)) < 0)
             return badargs(opt + " takes " + std::to_string(num->lo) + " to " + std::to_string(num->hi));
     }
     if (!out)
-        return badargs("no output file: -o OUT.gif");
+        return badargs("no output file: -o OUT.gif or --crc OUT");
     std::string err;
     rec.cyclic = shapepath(path, frames ? frames : 64, &rec.path);
     if (!rec.cyclic && !filepath(path, static_cast<int>(step), &rec.path, &err)) {
@@ -172,7 +182,7 @@ int run(int argc, char **argv)
     // Only a count the user asked for can be cut short by the path.
     if (frames && made < rec.frames)
         std::fprintf(stderr, "trailrec: the path clicks after %ld of %ld frames\n", made, rec.frames);
-    wrote(out, made, rec.scale);
+    wrote(out, made, rec.scale, rec.crc);
     return 0;
 }
 

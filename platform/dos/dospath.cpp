@@ -8,7 +8,8 @@
 //                          BIOS clock's ticks (18.2 a second) the frames
 //                          took, with no checksums computed
 // The path file holds lines "x y [buttons]" in screen pixels; blank lines
-// and everything from a '#' are skipped. Each frame sees one sample: the
+// and everything from a '#' are skipped. Each line is one frame, as with
+// trailrec --step 0 (nothing joins the points). Each frame sees its sample: the
 // button test that starts it and its position reads all answer it; the
 // path ends before its first sample with a button down, or at its end,
 // with a press and a release as a user's. A file that cannot be read or
@@ -227,10 +228,14 @@ uint32_t ticks()
 // At a button test: the frame before it is on the screen.
 bool shown()
 {
-    char text[40];
     if (path.timing)
         return true;
-    std::snprintf(text, sizeof text, "%08lx\n", static_cast<unsigned long>(crc32(vga_memory(), PICSIZE)));
+    char text[10];
+    const uint32_t crc = crc32(vga_memory(), PICSIZE);
+    for (int i = 0; i < 8; i++)
+        text[i] = "0123456789abcdef"[(crc >> (28 - 4 * i)) & 15];
+    text[8] = '\n';
+    text[9] = 0;
     return put(text);
 }
 
