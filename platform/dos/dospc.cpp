@@ -8,8 +8,10 @@
 // It says so in one line and exits, the screen untouched. Then it takes
 // the largest free DOS block whole: dos_alloc and dos_free serve the
 // programs' blocks from it as DOS would (arena.h), without the cost of a
-// DOS call each (fintrail asks for a span table per polygon). dosend, at
-// exit, gives it back.
+// DOS call each (fintrail asks for a span table per polygon). So no DOS
+// call at all is made while mode 13h is shown, and DOS never checks for
+// Ctrl-C there (it would write "^C" onto the picture). dosend, at exit,
+// gives the block back.
 #include <cstdio>
 #include <cstdlib>
 

@@ -215,10 +215,18 @@ ignore:
     iret
 /* A critical error (int 24h: a disk not ready, a read fault) fails the
    call, which the program reports, instead of asking the user and maybe
-   ending it behind its back. */
+   ending the program behind its back (with its vectors still taken).
+   Where DOS allows no failure (AH bit 3), the error is ignored (bit 5),
+   else the call is retried: answers that leave the program running. */
 failcall:
     mov $3, %al
-    iret
+    test $0x08, %ah
+    jnz 1f
+    mov $0, %al
+    test $0x20, %ah
+    jnz 1f
+    mov $1, %al
+1:  iret
 
 /* hook: each vector of the table pointed at its handler, the old value
    kept beside it. Called with DS = ES = CS. */

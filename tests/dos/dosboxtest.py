@@ -9,7 +9,8 @@ picture, with the pointer at the driver's reset position, equals the
 simulated PC's (dosref) in every pixel; after the click that captures the
 mouse, relative moves redraw it while keys are typed (letters, Ctrl-C,
 Ctrl-Break); a held press ends it. Then 80x50 text is back, no typed key is
-left for the command line, the vectors it took over are back, it set the
+left for the command line, the vectors it took over are back, it made no
+DOS call while in mode 13h (where DOS could answer Ctrl-C), it set the
 mouse range to 0..639 by 0..199, the BIOS clock kept time while it ran, and
 DOSBox exits with status 0.
 CASE failures: pictures missing, a folder, too short or empty (and the
@@ -139,7 +140,7 @@ def waitfor(xs, geom, test, what, timeout=15):
 
 def readresult(work):
     """RUNCHECK's line, as a dict of its words: status, mode, rows, screen,
-    vectors, keys, ticks, range."""
+    vectors, keys, ticks, dos13, range."""
     path = os.path.join(work, "RESULT.TXT")
     check(os.path.exists(path), "RUNCHECK wrote no result")
     words = open(path, "rb").read().decode().split()
@@ -233,7 +234,7 @@ def case_program(xs, a, prog, exe, floppy=False):
     result = readresult(work)
     # Text mode of 50 rows is back, after a mode switch that cleared the
     # text screen; nothing typed is left over.
-    expect(result, prog, status=0, mode=3, rows=50, screen="changed", vectors="kept", keys=0,
+    expect(result, prog, status=0, mode=3, rows=50, screen="changed", vectors="kept", keys=0, dos13=0,
            range="0-639 0-199")
     # With interrupts off the clock would stand nearly still.
     ticks = int(result["ticks"])

@@ -4,16 +4,17 @@
 //   RUNCHECK [/M] [/R] [/5] KB PROGRAM
 // KB above 0 keeps all memory but KB kilobytes to itself while PROGRAM
 // runs; /M points the mouse driver's vector at a bare IRET (as on a PC
-// without a driver); /R puts mousehook.S in front of the driver; /5
+// without a driver); /R puts mousehook (hooks.S) in front of the driver; /5
 // starts PROGRAM in 80x50 text (the 8x8 font). The program's standard
 // output and error go to OUTPUT.TXT; RESULT.TXT gets one line:
-//   status S mode M rows R screen kept vectors kept keys K ticks T range X0-X1 Y0-Y1
+//   status S mode M rows R screen kept vectors kept keys K ticks T dos13 D range X0-X1 Y0-Y1
 // its exit status, the video mode and text rows after it, whether a mark
 // put on the text screen before it is still there (any mode switch clears
 // the screen: "changed"), whether the vectors that programs take over
 // while they run are back ("changed"), the keys left in the BIOS's
-// buffer, the BIOS clock's ticks while it ran (18.2 a second), and with
-// /R the mouse ranges it set last ("range -" without /R or when none).
+// buffer, the BIOS clock's ticks while it ran (18.2 a second), its DOS
+// calls while mode 13h was set (doshook, hooks.S), and with /R the mouse
+// ranges it set last ("range -" without /R or when none).
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,8 @@
 extern "C" uint32_t oldmouse;
 extern "C" uint16_t mouseranges[4];
 extern "C" void mousehook();
+extern "C" uint32_t olddos, doscalls13;
+extern "C" void doshook();
 
 namespace {
 
@@ -155,6 +158,8 @@ int main()
     const auto *bios = static_cast<const volatile uint8_t *>(pointer(BIOSDATA));
     const auto *clock = static_cast<const volatile uint32_t *>(pointer(BIOSDATA + 0x6c));
     const uint32_t start = *clock;
+    olddos = getvector(0x21);
+    setvector(0x21, vectorof(reinterpret_cast<const void *>(doshook)));
 
     static char tail[] = "\0\r";
     execblock blk = {0, faroff(tail), farseg(tail), 0x5c, codeseg(), 0x6c, codeseg()};
@@ -168,6 +173,7 @@ int main()
     const uint16_t status = ran ? dos(0x4d00) & 0xff : 0x100 + (r.ax & 0xff);
 
     const uint32_t ticks = *clock - start; // the count wraps at midnight: a test never runs then
+    setvector(0x21, olddos);
     const int keys = drainkeys();
     bool vectors = true;
     for (std::size_t i = 0; i < sizeof TAKEN; i++)
@@ -185,10 +191,10 @@ int main()
         std::snprintf(range, sizeof range, "%u-%u %u-%u", mouseranges[0], mouseranges[1], mouseranges[2],
                       mouseranges[3]);
     char line[160];
-    const int n = std::snprintf(line, sizeof line,
-                                "status %u mode %u rows %u screen %s vectors %s keys %d ticks %lu range %s\r\n", status,
-                                m.ax & 0xff, bios[0x84] + 1u, kept ? "kept" : "changed", vectors ? "kept" : "changed",
-                                keys, static_cast<unsigned long>(ticks), range);
+    const int n = std::snprintf(
+        line, sizeof line, "status %u mode %u rows %u screen %s vectors %s keys %d ticks %lu dos13 %lu range %s\r\n",
+        status, m.ax & 0xff, bios[0x84] + 1u, kept ? "kept" : "changed", vectors ? "kept" : "changed", keys,
+        static_cast<unsigned long>(ticks), static_cast<unsigned long>(doscalls13), range);
     const uint16_t res = dos(0x3c00, 0, 0, "RESULT.TXT", &failed);
     if (failed)
         return 2;

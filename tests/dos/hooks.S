@@ -1,5 +1,6 @@
-/* mousehook.S - RUNCHECK's stand-in for a mouse driver with another
-   range: int 33h goes on to the driver (oldmouse), but a reset also
+/* hooks.S - RUNCHECK's interrupt hooks.
+
+   mousehook: a stand-in for a mouse driver with another range: int 33h goes on to the driver (oldmouse), but a reset also
    narrows the range to 0..359 by 0..119 (the pointer stays at the centre),
    as a driver with its own idea of mode 13h might, and forgets the
    ranges set since; functions 7 and 8 keep theirs in mouseranges (x
@@ -42,7 +43,25 @@ mousehook:
     mov %dx, %cs:mouseranges + 6
 9:  ljmpw *%cs:oldmouse
 
+/* doshook: int 21h goes on to DOS (olddos); calls made while the BIOS
+   says mode 13h is set are counted in doscalls13. No DOS function reads
+   the flags it is called with. */
+    .globl doshook
+doshook:
+    push %ds
+    push %ax
+    mov $0x40, %ax
+    mov %ax, %ds
+    cmpb $0x13, 0x49
+    pop %ax
+    pop %ds
+    jne 1f
+    incl %cs:doscalls13
+1:  ljmpw *%cs:olddos
+
     .data
-    .globl oldmouse, mouseranges
+    .globl oldmouse, mouseranges, olddos, doscalls13
 oldmouse:    .long 0
 mouseranges: .long -1, -1
+olddos:      .long 0
+doscalls13:  .long 0
