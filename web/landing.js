@@ -42,7 +42,9 @@
         return words.length < 2 ? words.join("") : words.slice(0, -1).join(", ") + " and " + words.at(-1);
     }
 
-    function megabytes(size) {
+    function shortsize(size) {
+        if (size < 1e6)
+            return Math.max(1, Math.round(size / 1e3)) + " KB";
         return (size / 1e6).toFixed(size < 1e7 ? 1 : 0) + " MB";
     }
 
@@ -66,7 +68,7 @@
         if (!own.length)
             para.append("see below.");
         for (const d of own)
-            para.append(downloadlink(d, `${KINDS[d.kind].label} (${megabytes(d.size)})`), " ");
+            para.append(downloadlink(d, `${KINDS[d.kind].label} (${shortsize(d.size)})`), " ");
         return para;
     }
 
