@@ -37,7 +37,7 @@ struct recording {
     // recording's last frame leads back to its first most smoothly.
     bool settle = false;
     int scale = 1;
-    int delay = 4; // hundredths of a second each frame is shown
+    int delay = 4;    // hundredths of a second each frame is shown
     bool crc = false; // checksum lines instead of a GIF
 };
 

@@ -2,6 +2,8 @@
 """The DOS build in DOSBox, in a virtual X screen (Xvfb), driven by xdotool.
 
     dosboxtest.py CASE --dos DIR --dosref EXE --pictures DIR
+    dosboxtest.py paths --dos DIR --trailrec EXE [--frames N] [--seed S]
+    dosboxtest.py speed --dos DIR [--frames N] [--cycles C ...]
 
 CASE fintrail or beadtrail: the program, started in 80x50 text and with a
 mouse driver that narrows its range on a reset (RUNCHECK /5 /R): its first
@@ -18,11 +20,19 @@ warning for a picture shorter than its size), too little
 memory for the back buffer or for the program itself, and no mouse driver,
 each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
 emulated, so nothing of a later processor passes, and the interrupt call's
-rewritten instruction must really be fetched anew. Exits 77 (skipped) when DOSBox, X or the DOS
-build is missing. Every DOSBox run is bounded by a timeout.
+rewritten instruction must really be fetched anew.
+CASE paths: the check build (DIR/check/) of both programs along random
+paths of N frames, every frame's CRC-32 as trailrec --crc's; on DOSBox's
+faster dynamic core, which the pictures do not depend on.
+CASE speed is a benchmark, not a test: the check build along a random path
+with /T at each fixed cycle count, and the cycles and frames a second it
+takes, timed by the BIOS clock.
+Exits 77 (skipped) when DOSBox, X or the DOS build is missing. Every
+DOSBox run is bounded by a timeout.
 """
 import argparse
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -37,6 +47,7 @@ from windowtest import Failed, check, widen  # noqa: E402
 
 SKIP = 77
 RUNTIME = 60  # seconds any one DOSBox run may take
+TICKRATE = 1193182 / 65536  # the BIOS clock's ticks a second
 
 CONF = """[sdl]
 fullscreen=false
@@ -64,11 +75,12 @@ class Dosbox:
     """One DOSBox session that runs the given commands in folder `work`
     (drive C:) and exits."""
 
-    def __init__(self, xs, work, commands):
+    def __init__(self, xs, work, commands, conf=CONF):
         self.xs, self.work = xs, work
+        text = conf
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(CONF)
+            f.write(text)
         args = ["dosbox", "-conf", conf, "-c", "mount c " + work, "-c", "c:"]
         for c in commands + ["exit"]:
             args += ["-c", c]
@@ -329,12 +341,99 @@ def case_failures(xs, a):
     return 0
 
 
+CHECK = "check"
+
+
+def randompath(rng, frames):
+    """A pointer path of `frames` samples in screen pixels: small steps,
+    runs along one axis, stops, jumps anywhere and to the screen's edges."""
+    x, y, mode, left, path = 160, 100, 0, 0, []
+    for _ in range(frames):
+        if left <= 0:
+            mode, left = rng.randrange(5), rng.randrange(1, 40)
+        left -= 1
+        dx, dy = rng.randint(-8, 8), rng.randint(-8, 8)
+        if mode == 0:
+            x, y = x + dx, y + dy
+        elif mode == 1:
+            x += dx
+        elif mode == 2:
+            y += dy
+        elif mode == 4 and rng.randrange(4) == 0:
+            x = rng.choice((0, 319, rng.randrange(320)))
+            y = rng.choice((0, 199, rng.randrange(200)))
+        x, y = min(max(x, 0), 319), min(max(y, 0), 199)
+        path.append("%d %d" % (x, y))
+    return "\n".join(path) + "\n"
+
+
+def checkfolder(a, text):
+    """A fresh drive C: with the check build, its pictures and the path."""
+    work = tempfile.mkdtemp(prefix="dosbox")
+    for name in ("FINTRAIL.COM", "BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC"):
+        shutil.copy(os.path.join(a.dos, CHECK, name), work)
+    with open(os.path.join(work, "PATH.TXT"), "w") as f:
+        f.write(text)
+    return work
+
+
+def case_paths(xs, a):
+    """Both check programs along random paths: each frame's CRC-32 as the
+    host build's (trailrec --crc)."""
+    rng = random.Random(a.seed)
+    for prog, exe in (("fintrail", "FINTRAIL"), ("beadtrail", "BEADTRL")):
+        work = checkfolder(a, randompath(rng, a.frames))
+        host = os.path.join(work, "host.txt")
+        subprocess.run([a.trailrec, prog, "--path", "PATH.TXT", "--crc", host], check=True, cwd=work)
+        box = Dosbox(xs, work, [exe + " PATH.TXT"], CONF.replace("core=normal", "core=dynamic").replace("cputype=386_prefetch", "cputype=386"))
+        try:
+            check(box.wait(RUNTIME * 4) == 0, "%s: DOSBox failed" % prog)
+        finally:
+            box.kill()
+        want = open(host).read().split()
+        path = os.path.join(work, "FRAMES.TXT")
+        check(os.path.exists(path), "%s wrote no FRAMES.TXT" % exe)
+        got = open(path, "rb").read().decode().split()
+        for i, (g, w) in enumerate(zip(got, want)):
+            check(g == w, "%s: frame %d has CRC %s on DOS, %s on the host" % (prog, i + 1, g, w))
+        check(len(got) == len(want), "%s: %d frames on DOS, %d on the host" % (prog, len(got), len(want)))
+        print("%s: %d frames, each as the host's" % (prog, len(got)))
+        shutil.rmtree(work)
+    return 0
+
+
+def case_speed(xs, a):
+    """Not a test: the check programs' cost of a moving frame in DOSBox
+    cycles, timed by the BIOS clock at fixed cycle counts."""
+    text = randompath(random.Random(a.seed), a.frames)
+    for cycles in a.cycles:
+        for prog, exe in (("fintrail", "FINTRAIL"), ("beadtrail", "BEADTRL")):
+            work = checkfolder(a, text)
+            conf = CONF.replace("cycles=max", "cycles=fixed %d" % cycles)
+            box = Dosbox(xs, work, [exe + " PATH.TXT /T"], conf)
+            try:
+                check(box.wait(RUNTIME * 20) == 0, "%s: DOSBox failed" % prog)
+            finally:
+                box.kill()
+            words = open(os.path.join(work, "TIME.TXT")).read().split()
+            frames, ticks = int(words[1]), int(words[3])
+            per = ticks / TICKRATE * cycles * 1000 / frames
+            print("%-9s cycles=fixed %6d: %5d frames, %4d ticks: %7.0f cycles a frame, %6.1f frames a second"
+                  % (prog, cycles, frames, ticks, per, cycles * 1000 / per))
+            shutil.rmtree(work)
+    return 0
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "failures"])
+    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "failures", "paths", "speed"])
     p.add_argument("--dos", required=True)
-    p.add_argument("--dosref", required=True)
-    p.add_argument("--pictures", required=True)
+    p.add_argument("--dosref")
+    p.add_argument("--pictures")
+    p.add_argument("--trailrec", help="paths: the host's trailrec")
+    p.add_argument("--frames", type=int, default=2000, help="paths, speed: frames of each program")
+    p.add_argument("--seed", type=int, default=1, help="paths, speed: the random paths' seed")
+    p.add_argument("--cycles", type=int, nargs="+", default=[3000, 8000, 26800], help="speed: DOSBox cycles")
     a = p.parse_args()
     if not shutil.which("dosbox"):
         print("dosbox is not installed")
@@ -345,6 +444,7 @@ def main():
         if not shutil.which("mtype"):
             print("mtools is not installed")
             return SKIP
+    needed += [os.path.join(CHECK, n) for n in ("FINTRAIL.COM", "BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC")]
     if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
         print("the DOS build is not in %s (./run dos makes it)" % a.dos)
         return SKIP
