@@ -68,31 +68,24 @@ pathstate path;
     std::exit(1);
 }
 
-// The command tail in the program segment prefix: the path file's name,
-// then /T or nothing.
+// The command tail in the program segment prefix (its length, then the
+// text): the path file's name, then /T or nothing.
 void readcommand()
 {
     const auto *tail = static_cast<const char *>(pointer((static_cast<uint32_t>(codeseg()) << 4) + 0x80));
-    char words[2][sizeof path.name] = {};
-    int word = -1;
+    const char *p = tail + 1, *end = p + static_cast<uint8_t>(tail[0]);
     std::size_t len = 0;
-    for (int i = 1; i <= static_cast<uint8_t>(tail[0]) && tail[i] != '\r'; i++) {
-        const bool blank = tail[i] == ' ' || tail[i] == '\t';
-        if (!blank && (i == 1 || tail[i - 1] == ' ' || tail[i - 1] == '\t')) {
-            word++;
-            len = 0;
-        }
-        if (blank || word > 1 || len + 1 >= sizeof path.name)
-            continue;
-        words[word][len++] = tail[i];
-    }
-    const bool timing = word == 1 && words[1][0] == '/' && (words[1][1] | 0x20) == 't' && words[1][2] == 0;
-    if (word < 0 || (word == 1 && !timing) || word > 1) {
+    while (p < end && *p == ' ')
+        p++;
+    for (; p < end && *p != ' ' && len + 1 < sizeof path.name; p++)
+        path.name[len++] = *p;
+    while (p < end && *p == ' ')
+        p++;
+    path.timing = end - p >= 2 && p[0] == '/' && (p[1] | 0x20) == 't';
+    if (len == 0 || end - p != (path.timing ? 2 : 0)) {
         std::puts("usage: PROGRAM PATH.TXT [/T]");
         std::exit(1);
     }
-    std::memcpy(path.name, words[0], sizeof path.name);
-    path.timing = timing;
 }
 
 // A decimal number with an optional sign at *p, which moves past it; false

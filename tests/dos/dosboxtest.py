@@ -384,7 +384,7 @@ def case_paths(xs, a):
     for prog, exe in (("fintrail", "FINTRAIL"), ("beadtrail", "BEADTRL")):
         work = checkfolder(a, randompath(rng, a.frames))
         host = os.path.join(work, "host.txt")
-        subprocess.run([a.trailrec, prog, "--path", "PATH.TXT", "--crc", host], check=True, cwd=work)
+        subprocess.run([a.trailrec, prog, "--path", "PATH.TXT", "--step", "0", "--crc", host], check=True, cwd=work)
         box = Dosbox(xs, work, [exe + " PATH.TXT"], CONF.replace("core=normal", "core=dynamic").replace("cputype=386_prefetch", "cputype=386"))
         try:
             check(box.wait(RUNTIME * 4) == 0, "%s: DOSBox failed" % prog)

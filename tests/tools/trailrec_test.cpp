@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "beadtrail.h"
+#include "crc32.h"
 #include "fintrail.h"
 #include "gifanim.h"
 #include "record.h"
@@ -244,6 +245,35 @@ TEST_F(trailrec, framesfollowthepath)
             EXPECT_EQ(m.delays[k], 7);
         }
     }
+}
+
+// The checksum lines: one a frame, each the CRC-32 of that frame's video
+// memory, which the zip check value pins down.
+TEST_F(trailrec, crclinesfollowthepath)
+{
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t *>("123456789"), 9), 0xcbf43926u);
+    const programtype dotprog = {"dots", dots, nopictures, threereads};
+    recording rec;
+    rec.prog = &dotprog;
+    rec.path = zigzag(40);
+    rec.frames = 9;
+    rec.skip = 2;
+    rec.crc = true;
+    long made = 0;
+    std::string err;
+    ASSERT_TRUE(record(rec, file("dots.txt").c_str(), &made, &err)) << err;
+    EXPECT_EQ(made, 9);
+    std::string want;
+    std::vector<uint8_t> vram(SCREENSIZE, 0);
+    for (long s = 0; s <= rec.skip + rec.frames - 1; s++) {
+        vram[rec.path[s].y * SCREENW + rec.path[s].x] = 100;
+        char line[16];
+        std::snprintf(line, sizeof line, "%08x\n", static_cast<unsigned>(crc32(vram.data(), SCREENSIZE)));
+        if (s >= rec.skip)
+            want += line;
+    }
+    const std::vector<uint8_t> got = slurp("dots.txt");
+    EXPECT_EQ(std::string(got.begin(), got.end()), want);
 }
 
 // The GIF's pictures, repeats dropped, are the last pictures the simulated
