@@ -7,6 +7,7 @@
 // each a folder of platform/:
 //   sim   sim/simpc.cpp   a simulated PC for tests and tools (see simpc.h)
 //   sdl   sdl/sdlpc.cpp   a real window with mouse input, through SDL2
+//                         (the window itself in sdl/sdlwindow.cpp)
 //   web   web/webpc.cpp   a canvas in a web page (emscripten)
 //   dos   dos/dospc.cpp   a real PC: the BIOS, mode 13h video memory and
 //                         the mouse driver themselves (built with

@@ -1,28 +1,6 @@
-// sdlpc.cpp - the platform in a real window, through SDL2.
-//
-// Mode 13h opens a resizable window titled with the program's name that
-// shows video memory through the DAC, 4:3 and letterboxed; any other mode
-// closes it. On its way to the screen the picture passes through:
-//   shown     video memory as last presented (8-bit colour indices), so
-//             that a poll knows whether there is anything new to show;
-//   argb      the DAC widened to 32-bit colours, looked up per pixel;
-// then, where a graphics processor draws,
-//   pic       a 320x200 streaming texture of those colours,
-//   sharp     a target texture k times larger, drawn from pic with nearest
-//             sampling (k the least whole factor covering the 4:3 box, and
-//             no larger than a box filling the display needs), and drawn
-//             into the box with linear filtering: cell edges stay sharp at
-//             any size, each at most one pixel soft;
-// or, where rendering is in software (an X server without DRI, a renderer
-// that rasterises on the processor, or an address-space limit, under which
-// GL drivers crash instead of failing), the same two stages folded into
-// one pass on the processor (cpuscale.h), written straight into
-//   surf      the window's own pixels, of which only the part the
-//             displays show is drawn, and of that only the rows showing
-//             changed picture rows are redrawn and sent to the display.
-// A renderer chosen with SDL_RENDER_DRIVER is used as it is. Failing to
-// get a window or any way of drawing into it ends the program with
-// "<program>: cannot open a window: <reason>" and status 1.
+// sdlpc.cpp - the platform in a real window, through SDL2: the contract,
+// the window's events and the pacing; the window itself, and the
+// picture's way to it, are in sdlwindow.cpp.
 //
 // Everything happens inside the calls the programs make: a status read
 // pumps window events (once a millisecond, or whenever the program has
@@ -41,7 +19,6 @@
 // do it, by covering the display); F12 and PrintScreen save the picture
 // (screenshot.h) and name the file on stderr.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -53,12 +30,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
-#include "cpuscale.h"
 #include "machine.h"
 #include "screenshot.h"
+#include "sdlwindow.h"
 #include "windowmap.h"
 #include "xwatch.h"
 
@@ -66,27 +42,6 @@ namespace {
 
 constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
 constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
-constexpr int DEFAULTHZ = 60;
-
-struct windowtype {
-    SDL_Window *win;
-    SDL_Renderer *ren;  // with a graphics processor; else surf
-    SDL_Texture *pic;   // 320x200, drawn with nearest sampling
-    SDL_Texture *sharp; // whole multiple of it, drawn with linear filtering
-    int sharpk;
-    SDL_Surface *surf; // the window's pixels, scaled into on the processor
-    SDL_Rect onscreen; // the part of them the displays show
-    boxtype part;      // the part of the box in it, from the box's corner
-    scaletype scale;
-    bool whole;       // every pixel of surf to be sent: bars, after exposure
-    int winw, winh;   // window size in points
-    int draww, drawh; // drawable size in pixels
-    boxtype box;
-    bool cursor;   // system cursor shown
-    int xfd = -1;  // the X connection's socket, or -1
-    bool byhand;   // covering the display for want of a window manager
-    SDL_Rect back; // where it was before
-};
 
 struct pctype {
     uint32_t argb[256];
@@ -126,8 +81,13 @@ void onsignal(int)
     errno = saved;
 }
 
+// Once, when SDL's video has started: SDL's own handlers are off.
 void catchsignals()
 {
+    static bool caught;
+    if (caught)
+        return;
+    caught = true;
     struct sigaction sa = {};
     sa.sa_handler = onsignal;
     sigemptyset(&sa.sa_mask);
@@ -137,429 +97,34 @@ void catchsignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-// Without SDL_VIDEODRIVER SDL falls back to an invisible offscreen window,
-// where a program would spin unseen: only drivers that show something
-// count, and Wayland only with a runtime directory to find it in.
-bool showsdriver(const char *name)
-{
-    if (!std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev"))
-        return false;
-    return std::strcmp(name, "wayland") != 0 || std::getenv("XDG_RUNTIME_DIR");
-}
-
-bool startvideo()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    xcatch(program_invocation_short_name);
-    bool started = false;
-    if (std::getenv("SDL_VIDEODRIVER")) {
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    } else {
-        for (int i = 0; i < SDL_GetNumVideoDrivers() && !started; i++) {
-            const char *name = SDL_GetVideoDriver(i);
-            if (!showsdriver(name))
-                continue;
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
-            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }
-        if (!started) {
-            const char *display = std::getenv("DISPLAY");
-            const std::string where = display ? std::string("DISPLAY=") + display : "DISPLAY is not set";
-            SDL_SetError("no display found (%s)", where.c_str());
-        }
-    }
-    if (started) {
-        std::atexit(SDL_Quit);
-        catchsignals();
-    }
-    return started;
-}
-
 void refreshrate()
 {
-    SDL_DisplayMode dm;
-    const int display = SDL_GetWindowDisplayIndex(pc.w.win);
-    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &dm) == 0 && dm.refresh_rate > 0 ? dm.refresh_rate
-                                                                                                       : DEFAULTHZ;
-    pc.interval = 1000000 / hz;
+    pc.interval = refreshinterval(pc.w.win);
     pc.trail.maxlag = pc.interval;
 }
 
-// The X connection's socket, where the window is on X11: waiting on it
-// ourselves spares the wake-up messages SDL's own wait sends to a window,
-// which fail when the window is being closed.
-Display *xdisplay(SDL_Window *win)
+void relayout()
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
-}
-
-int displayfd(SDL_Window *win)
-{
-    Display *d = xdisplay(win);
-    return d ? ConnectionNumber(d) : -1;
-}
-
-// Whether GL could draw on a graphics processor. An X server without DRI2
-// and DRI3 (a virtual or remote display) leaves GL to draw in software;
-// asking it is far cheaper than starting GL. Xlib is the one SDL loaded.
-bool gpupossible(SDL_Window *win)
-{
-    Display *d = xdisplay(win);
-    void *xlib = d ? SDL_LoadObject("libX11.so.6") : nullptr;
-    using queryfn = int (*)(Display *, const char *, int *, int *, int *);
-    const auto query = xlib ? reinterpret_cast<queryfn>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
-    int op, ev, er;
-    const bool possible = !query || query(d, "DRI3", &op, &ev, &er) || query(d, "DRI2", &op, &ev, &er);
-    if (xlib)
-        SDL_UnloadObject(xlib);
-    return possible;
-}
-
-// Display size in drawable pixels, 0 x 0 when unknown.
-void displaysize(int *w, int *h)
-{
-    const windowtype &win = pc.w;
-    SDL_Rect area;
-    const int display = SDL_GetWindowDisplayIndex(win.win);
-    *w = *h = 0;
-    if (display >= 0 && SDL_GetDisplayBounds(display, &area) == 0 && win.winw > 0 && win.winh > 0) {
-        *w = static_cast<int>(static_cast<int64_t>(area.w) * win.draww / win.winw);
-        *h = static_cast<int>(static_cast<int64_t>(area.h) * win.drawh / win.winh);
-    }
-}
-
-// The sharp stage for the window as it is now. Without it the picture is
-// still shown, only softer.
-void layoutrenderer()
-{
-    windowtype &w = pc.w;
-    if (SDL_GetRendererOutputSize(w.ren, &w.draww, &w.drawh) != 0) {
-        w.draww = w.winw;
-        w.drawh = w.winh;
-    }
-    w.box = fitbox(w.draww, w.drawh);
-    int dispw, disph;
-    displaysize(&dispw, &disph);
-    int k = sharpcap(w.box, dispw, disph);
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(w.ren, &info) == 0 && info.max_texture_width > 0) {
-        const int most = SDL_min(info.max_texture_width / PICW, info.max_texture_height / PICH);
-        k = SDL_max(1, SDL_min(k, most));
-    }
-    if (k != w.sharpk || !w.sharp) {
-        if (w.sharp)
-            SDL_DestroyTexture(w.sharp);
-        w.sharp = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PICW * k, PICH * k);
-        if (w.sharp && SDL_SetTextureScaleMode(w.sharp, SDL_ScaleModeLinear) != 0) {
-            SDL_DestroyTexture(w.sharp);
-            w.sharp = nullptr;
-        }
-        w.sharpk = k;
-    }
-}
-
-// The part of the window the displays show, in pixels: a window larger
-// than the display costs no more than the display. All of it where the
-// window's place is not known (only X11 tells it).
-SDL_Rect shownpart()
-{
-    const windowtype &w = pc.w;
-    const SDL_Rect all = {0, 0, w.draww, w.drawh};
-    SDL_Rect screens = {0, 0, 0, 0}, part = {0, 0, 0, 0};
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
-        SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0)
-            SDL_UnionRect(&screens, &b, &screens);
-    }
-    int x, y;
-    SDL_GetWindowPosition(w.win, &x, &y);
-    if (!xdisplay(w.win) || SDL_RectEmpty(&screens))
-        return all;
-    const SDL_Rect onscreen = {screens.x - x, screens.y - y, screens.w, screens.h};
-    SDL_IntersectRect(&all, &onscreen, &part);
-    return part;
-}
-
-// The window's surface at its new size, black where shown, and the taps
-// for the part of its box shown; false with the reason set when there is
-// no surface (nothing is shown then).
-bool layoutsurface()
-{
-    windowtype &w = pc.w;
-    scalefree(&w.scale);
-    w.draww = w.winw;
-    w.drawh = w.winh;
-    w.surf = SDL_GetWindowSurface(w.win);
-    if (w.surf && w.surf->format->BytesPerPixel != 4) {
-        SDL_SetError("the window's pixels have %d bits, not 32", w.surf->format->BitsPerPixel);
-        w.surf = nullptr;
-    }
-    if (!w.surf)
-        return false;
-    w.draww = w.surf->w;
-    w.drawh = w.surf->h;
-    w.box = fitbox(w.draww, w.drawh);
-    w.onscreen = shownpart();
-    const SDL_Rect box = {w.box.x, w.box.y, w.box.w, w.box.h};
-    SDL_Rect part = {0, 0, 0, 0};
-    SDL_IntersectRect(&box, &w.onscreen, &part);
-    w.part = {part.x - w.box.x, part.y - w.box.y, part.w, part.h};
-    const bool shown = part.w > 0 && part.h > 0;
-    if (shown && !scalemake(&w.scale, sharpfactor(w.box), w.box.w, w.box.h, w.part))
-        SDL_OutOfMemory();
-    if ((shown && !w.scale.lines) || SDL_FillRect(w.surf, &w.onscreen, SDL_MapRGB(w.surf->format, 0, 0, 0)) != 0) {
-        scalefree(&w.scale);
-        w.surf = nullptr;
-        return false;
-    }
-    w.whole = true;
-    return true;
-}
-
-// Sizes and the scaling stages for the window as it is now.
-void layout()
-{
-    windowtype &w = pc.w;
-    SDL_GetWindowSize(w.win, &w.winw, &w.winh);
+    layout(&pc.w);
     pc.dirty = true;
-    if (w.ren)
-        layoutrenderer();
-    else
-        layoutsurface();
 }
 
-void closerenderer()
-{
-    windowtype &w = pc.w;
-    if (w.sharp)
-        SDL_DestroyTexture(w.sharp);
-    if (w.pic)
-        SDL_DestroyTexture(w.pic);
-    if (w.ren)
-        SDL_DestroyRenderer(w.ren);
-    w.sharp = w.pic = nullptr;
-    w.ren = nullptr;
-    w.sharpk = 0;
-}
-
-void closewindow()
-{
-    windowtype &w = pc.w;
-    closerenderer();
-    scalefree(&w.scale);
-    if (w.win)
-        SDL_DestroyWindow(w.win); // and its surface
-    w = {};
-}
-
-// Whether a renderer draws on the processor: SDL's own, or a GL driver
-// that rasterises in software.
-bool softwarerenderer(SDL_Renderer *ren)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(ren, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
-        return true;
-    if (std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    // The renderer's context is current: ask it for the driver's name.
-    using getstringfn = const unsigned char *(*)(unsigned);
-    const auto getstring = reinterpret_cast<getstringfn>(SDL_GL_GetProcAddress("glGetString"));
-    const auto *name = getstring ? reinterpret_cast<const char *>(getstring(0x1f01)) : nullptr; // GL_RENDERER
-    if (!name)
-        return false;
-    for (const char *soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (std::strstr(name, soft))
-            return true;
-    return false;
-}
-
-// A renderer (of SDL_CreateRenderer's flags) with its streaming texture;
-// unless `any`, only one that draws on a graphics processor.
-bool openrenderer(bool any, Uint32 flags)
-{
-    windowtype &w = pc.w;
-    w.ren = SDL_CreateRenderer(w.win, -1, flags);
-    if (w.ren)
-        w.pic = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH);
-    if (w.pic && SDL_SetTextureScaleMode(w.pic, SDL_ScaleModeNearest) == 0 && (any || !softwarerenderer(w.ren)))
-        return true;
-    closerenderer();
-    return false;
-}
-
-// The window's own pixels, filled on the processor. X11 would otherwise
-// back the surface with a GL texture.
-bool opensurface()
-{
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_GetWindowSize(pc.w.win, &pc.w.winw, &pc.w.winh);
-    return layoutsurface();
-}
-
-// With an address-space limit, GL drivers crash instead of failing.
-bool addresslimited()
-{
-    rlimit r;
-    return getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
-}
-
-// A way to draw into the window: a renderer on a graphics processor, else
-// the window's pixels, else any renderer (which a window of an unusual
-// pixel format may still take), under a limit SDL's software one.
-bool openpicture()
-{
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER))
-        return openrenderer(true, 0);
-    const bool limited = addresslimited();
-    if (!limited && gpupossible(pc.w.win) && openrenderer(false, 0))
-        return true;
-    if (opensurface())
-        return true;
-    const std::string reason = SDL_GetError(); // the telling one
-    if (openrenderer(true, limited ? SDL_RENDERER_SOFTWARE : 0))
-        return true;
-    SDL_SetError("%s", reason.c_str());
-    return false;
-}
-
-bool isfullscreen()
-{
-    return pc.w.byhand || (SDL_GetWindowFlags(pc.w.win) & SDL_WINDOW_FULLSCREEN);
-}
-
-void place(const SDL_Rect &r)
-{
-    SDL_SetWindowPosition(pc.w.win, r.x, r.y);
-    SDL_SetWindowSize(pc.w.win, r.w, r.h);
-}
-
-// Without a window manager a fullscreen request would wait for one to
-// start: the window then covers its display itself, and comes back after.
-void setfullscreen(bool on)
-{
-    windowtype &w = pc.w;
-    if (!w.byhand && !xnowm(w.win)) {
-        SDL_SetWindowFullscreen(w.win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        return;
-    }
-    SDL_Rect area;
-    if (on == w.byhand || (on && SDL_GetDisplayBounds(SDL_max(SDL_GetWindowDisplayIndex(w.win), 0), &area) != 0))
-        return;
-    if (on) {
-        SDL_GetWindowPosition(w.win, &w.back.x, &w.back.y);
-        SDL_GetWindowSize(w.win, &w.back.w, &w.back.h);
-    }
-    place(on ? area : w.back);
-    SDL_RaiseWindow(w.win);
-    w.byhand = on;
-}
-
-bool openwindow()
+// The window of mode 13h, paced to its display; false with SDL's error set.
+bool openshown()
 {
     if (!startvideo())
         return false;
-    SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0)
-        area = {0, 0, 640, 480};
-    const int k = pc.startscale ? pc.startscale : windowscale(area.w, area.h);
-    windowtype &w = pc.w;
-    // Hidden until the renderer is made: making it may replace the window,
-    // and input sent to the first one would be lost.
-    w.win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
-                             240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!w.win || !openpicture()) {
-        const std::string reason = SDL_GetError(); // closing may overwrite it
-        closewindow();
-        SDL_SetError("%s", reason.c_str());
+    catchsignals();
+    if (!openwindow(&pc.w, pc.startfull, pc.startscale))
         return false;
-    }
-    xwatchwindow(w.win);
-    SDL_ShowWindow(w.win);
-    // Once shown: a hidden window moved by hand is mapped at its old place
-    // first, and the renderer can keep that size.
-    if (pc.startfull)
-        setfullscreen(true);
-    w.xfd = displayfd(w.win);
-    SDL_StopTextInput();
-    SDL_ShowCursor(SDL_DISABLE);
     refreshrate();
-    layout();
+    pc.dirty = true;
     return true;
 }
 
-void presentrenderer()
+void show(int64_t now)
 {
-    windowtype &w = pc.w;
-    void *pixels;
-    int pitch;
-    if (SDL_LockTexture(w.pic, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < PICH; y++) {
-            auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-            for (int x = 0; x < PICW; x++)
-                row[x] = pc.argb[pc.shown[y * PICW + x]];
-        }
-        SDL_UnlockTexture(w.pic);
-    }
-    SDL_Texture *shown = w.pic;
-    if (w.sharp && SDL_SetRenderTarget(w.ren, w.sharp) == 0) {
-        if (SDL_RenderCopy(w.ren, w.pic, nullptr, nullptr) == 0)
-            shown = w.sharp;
-        if (SDL_SetRenderTarget(w.ren, nullptr) != 0)
-            return; // nothing drawn now could reach the window
-    }
-    const SDL_Rect dst = {w.box.x, w.box.y, w.box.w, w.box.h};
-    if (SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255) == 0 && SDL_RenderClear(w.ren) == 0 &&
-        SDL_RenderCopy(w.ren, shown, nullptr, &dst) == 0)
-        SDL_RenderPresent(w.ren);
-}
-
-// Box rows showing picture rows first..last are redrawn and sent.
-void presentsurface(int first, int last)
-{
-    windowtype &w = pc.w;
-    if (!w.surf || (SDL_MUSTLOCK(w.surf) && SDL_LockSurface(w.surf) != 0))
-        return;
-    int top = 0, bottom = 0;
-    if (w.scale.lines) {
-        uint32_t pal[256];
-        for (int i = 0; i < 256; i++)
-            pal[i] = SDL_MapRGB(w.surf->format, pc.argb[i] >> 16 & 0xff, pc.argb[i] >> 8 & 0xff, pc.argb[i] & 0xff);
-        if (w.whole)
-            bottom = w.scale.h;
-        else
-            scalespan(&w.scale, first, last, &top, &bottom);
-        const int x = w.box.x + w.part.x, y = w.box.y + w.part.y;
-        uint8_t *part = static_cast<uint8_t *>(w.surf->pixels) + static_cast<std::ptrdiff_t>(y) * w.surf->pitch + 4 * x;
-        scaledraw(&w.scale, pc.shown, pal, part, w.surf->pitch, top, bottom);
-    }
-    if (SDL_MUSTLOCK(w.surf))
-        SDL_UnlockSurface(w.surf);
-    const SDL_Rect rows = {w.box.x + w.part.x, w.box.y + w.part.y + top, w.part.w, bottom - top};
-    if (w.whole)
-        w.whole = SDL_UpdateWindowSurfaceRects(w.win, &w.onscreen, 1) != 0; // else again at the next present
-    else if (bottom > top)
-        w.whole = SDL_UpdateWindowSurfaceRects(w.win, &rows, 1) != 0;
-}
-
-void present(int64_t now)
-{
-    int first = 0, last = PICH - 1;
-    if (!pc.dirty) {
-        while (first < PICH && !std::memcmp(videomem + first * PICW, pc.shown + first * PICW, PICW))
-            first++;
-        while (last > first && !std::memcmp(videomem + last * PICW, pc.shown + last * PICW, PICW))
-            last--;
-    }
-    pc.w.whole |= pc.dirty;
-    std::memcpy(pc.shown, videomem, PICSIZE);
-    if (pc.w.ren)
-        presentrenderer();
-    else
-        presentsurface(first, last);
+    present(&pc.w, videomem, pc.shown, pc.argb, pc.dirty);
     pc.next = presentnext(now, pc.next, pc.interval);
     pc.dirty = false;
 }
@@ -611,12 +176,12 @@ void windowevent(const SDL_WindowEvent &e, int64_t now)
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE: askquit(now); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: layout(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: relayout(); break;
     case SDL_WINDOWEVENT_EXPOSED: pc.dirty = true; break;
     case SDL_WINDOWEVENT_MOVED:
         refreshrate();
         if (!pc.w.ren)
-            layout(); // what the displays show of it changed
+            relayout(); // what the displays show of it changed
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: refreshrate(); break;
     default: break;
@@ -629,7 +194,7 @@ void keyevent(const SDL_KeyboardEvent &e, int64_t now)
     if (key == SDLK_ESCAPE)
         askquit(now);
     else if (!e.repeat && (key == SDLK_F11 || (key == SDLK_RETURN && (e.keysym.mod & KMOD_ALT))))
-        setfullscreen(!isfullscreen());
+        setfullscreen(&pc.w, !isfullscreen(pc.w));
     else if (!e.repeat && (key == SDLK_F12 || key == SDLK_PRINTSCREEN))
         screenshot();
 }
@@ -697,7 +262,7 @@ void service()
     int64_t now = clockus();
     bool changed = pc.dirty || std::memcmp(videomem, pc.shown, PICSIZE) != 0;
     if (presentdue(changed, now, pc.next)) {
-        present(now);
+        show(now);
         changed = false;
         now = clockus();
     }
@@ -725,7 +290,7 @@ void textservice(int64_t now)
 
 [[noreturn]] void finish(int status)
 {
-    closewindow();
+    closewindow(&pc.w);
     SDL_Quit();
     std::exit(status);
 }
@@ -735,12 +300,12 @@ void textservice(int64_t now)
 void bios_setmode(uint8_t mode)
 {
     if (mode == GRAPHICSMODE) {
-        if (!pc.w.win && !openwindow()) {
+        if (!pc.w.win && !openshown()) {
             std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, SDL_GetError());
             finish(1);
         }
     } else {
-        closewindow();
+        closewindow(&pc.w);
     }
     if (machine_setmode(mode)) {
         widenpalette(machine.dac, pc.argb);

@@ -127,3 +127,16 @@ bool xnowm(SDL_Window *win)
         XFree(data);
     return !(r == Success && type == XA_WINDOW && n == 1);
 }
+
+int xsocket(SDL_Window *win)
+{
+    Display *d = xdisplay(win, nullptr);
+    return d ? ConnectionNumber(d) : -1;
+}
+
+bool xgpupossible(SDL_Window *win)
+{
+    Display *d = xdisplay(win, nullptr);
+    int op, ev, er;
+    return !d || XQueryExtension(d, "DRI3", &op, &ev, &er) || XQueryExtension(d, "DRI2", &op, &ev, &er);
+}
