@@ -3,10 +3,12 @@
 //   node web/server.mjs DIR [PORT]    PORT 8000 by default, 0 for any free one
 //   serve(dir, port)                  the same from a script: resolves to
 //                                     { server, url } once listening
-// Only GET and HEAD of files inside DIR; everything else is refused. A file
-// that cannot be read is answered 403 (no permission) or 404 (gone, or no
-// file), never the end of the server; a read that fails after the headers
-// cuts that one connection.
+// Only GET and HEAD of files inside DIR, links followed only where the
+// file they come to lies inside it too; everything else is refused. A file
+// that cannot be read is answered 403 (no permission, or outside DIR), 404
+// (gone, or no file) or 503 (the server is out of descriptors or memory
+// for now), never the end of the server; a read that fails after the
+// headers cuts that one connection.
 import { createServer } from "node:http";
 import { constants, promises as fs } from "node:fs";
 import path from "node:path";
@@ -23,30 +25,51 @@ const types = {
     ".txt": "text/plain; charset=utf-8",
 };
 
-const refused = new Set(["EACCES", "EPERM"]);
+// Why an open failed, as the status that answers it; any other reason is
+// the server's own fault, 500.
+const statusfor = {
+    EACCES: 403, EPERM: 403,
+    ENOENT: 404, ENOTDIR: 404, ENAMETOOLONG: 404, ELOOP: 404, EISDIR: 404, ENXIO: 404,
+    ERR_INVALID_ARG_VALUE: 404, // a name with a NUL byte, which no file has
+    EMFILE: 503, ENFILE: 503, ENOMEM: 503,
+};
+
+// The real path of an open file: the kernel's name for its descriptor,
+// or, where there is none, the real path of the name it was opened by.
+async function realname(handle, file) {
+    try {
+        return await fs.readlink(`/proc/self/fd/${handle.fd}`);
+    } catch {
+        return await fs.realpath(file);
+    }
+}
 
 function fail(res, status, text) {
     res.writeHead(status, { "Content-Type": "text/plain" }).end(text + "\n");
 }
 
 // The open file's handle and size, or the status that answers the request.
-async function openfile(file) {
+// realroot is the folder's real path.
+async function openfile(file, realroot) {
     let handle;
     try {
         // Without waiting: a FIFO would block the open until a writer came.
         handle = await fs.open(file, constants.O_RDONLY | constants.O_NONBLOCK);
         const stat = await handle.stat();
-        if (stat.isFile())
+        const status = !stat.isFile() ? 404 : !(await realname(handle, file)).startsWith(realroot + path.sep) ? 403 : 0;
+        if (!status)
             return { handle, size: stat.size };
         await handle.close();
-        return { status: 404 };
+        return { status };
     } catch (err) {
         await handle?.close().catch(() => {});
-        return { status: refused.has(err.code) ? 403 : 404 };
+        return { status: statusfor[err.code] || 500 };
     }
 }
 
-async function answer(root, req, res) {
+const why = { 403: "forbidden", 404: "not found", 500: "cannot read the file", 503: "busy, try again" };
+
+async function answer(root, realroot, req, res) {
     if (req.method != "GET" && req.method != "HEAD") {
         res.writeHead(405, { Allow: "GET, HEAD" }).end();
         return;
@@ -67,9 +90,9 @@ async function answer(root, req, res) {
     }
     // Opened first and measured through the handle: a file removed or
     // changed after the open is still the one served.
-    const got = await openfile(file);
+    const got = await openfile(file, realroot);
     if (got.status) {
-        fail(res, got.status, got.status == 403 ? "forbidden" : "not found");
+        fail(res, got.status, why[got.status]);
         return;
     }
     res.writeHead(200, {
@@ -91,10 +114,11 @@ async function answer(root, req, res) {
     stream.pipe(res, { end: false });
 }
 
-export function serve(dir, port = 0) {
+export async function serve(dir, port = 0) {
     const root = path.resolve(dir);
+    const realroot = await fs.realpath(root);
     const server = createServer((req, res) => {
-        answer(root, req, res).catch(() => res.destroy());
+        answer(root, realroot, req, res).catch(() => res.destroy());
     });
     return new Promise((resolve, reject) => {
         server.once("error", reject);

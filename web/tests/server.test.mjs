@@ -7,7 +7,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmodSync, chownSync, copyFileSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { connect, createServer } from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,11 +20,13 @@ const WAIT = 10000;
 
 let dir, script, server, url;
 
-// Runs the server; resolves to { child, url } once it listens, or to
-// { status, out, err } when it ends first.
-function start(args) {
+// Runs the server, with at most `files` descriptors when given; resolves
+// to { child, url } once it listens, or to { status, out, err } when it
+// ends first.
+function start(args, files) {
     return new Promise((resolve, reject) => {
-        const child = spawn(process.execPath, [script, ...args],
+        const limit = files ? [`ulimit -n ${files}`] : [];
+        const child = spawn("sh", ["-c", [...limit, 'exec "$0" "$@"'].join("; "), process.execPath, script, ...args],
             asroot ? { uid: NOBODY, gid: NOBODY } : {});
         let out = "", err = "";
         const timer = setTimeout(() => reject(new Error(`no answer from server ${args}`)), WAIT);
@@ -62,6 +64,10 @@ before(async () => {
     writeFileSync(path.join(dir, "closed/inside.js"), "x\n");
     chmodSync(path.join(dir, "closed"), 0o000);
     symlinkSync("nowhere", path.join(dir, "dangling.js"));
+    // Links out of the folder, to a file and to a folder, and one inside it.
+    symlinkSync("/etc/passwd", path.join(dir, "passwd.txt"));
+    symlinkSync("/etc", path.join(dir, "etc"));
+    symlinkSync("page.js", path.join(dir, "alias.js"));
     execFileSync("mkfifo", [path.join(dir, "pipe.js")]);
     if (asroot)
         chownSync(dir, 0, 0);
@@ -102,6 +108,9 @@ test("requests it cannot serve get an answer, and the server serves the next one
         ["%00", 404, "not found\n"],
         ["x".repeat(5000), 404, "not found\n"],
         ["..%2f..%2fetc%2fpasswd", 403, "forbidden\n"],
+        ["passwd.txt", 403, "forbidden\n"],
+        ["etc/passwd", 403, "forbidden\n"],
+        ["alias.js", 200, "ok();\n"],
         ["%E0%A4%A", 400, ""],
         ["", 200, "<p>page</p>\n"],
         ["empty.pic", 200, ""],
@@ -145,6 +154,40 @@ test("a file that comes and goes while it is requested is served whole or not fo
         await churn;
     }
     await stillserves();
+});
+
+// Connections that use up the server's descriptors: a file it cannot open
+// for want of one is a 5xx, never "not found", and once they close it
+// serves again.
+test("a server out of descriptors answers 503, then serves again", async () => {
+    const small = await start([dir, "0"], 40);
+    assert.ok(small.child, small.err);
+    const { port } = new URL(small.url);
+    const answers = [];
+    const sockets = [];
+    for (let i = 0; i < 60; i++) {
+        const socket = connect(Number(port), "127.0.0.1");
+        sockets.push(socket);
+        answers.push(new Promise((resolve) => {
+            let text = "";
+            socket.on("data", (d) => { text += d; if (text.includes("\r\n\r\n")) resolve(text.split(" ")[1]); });
+            socket.on("error", () => resolve("cut"));
+            socket.on("close", () => resolve("cut"));
+        }));
+        socket.on("connect", () => socket.write("GET /page.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        await new Promise((r) => setTimeout(r, 10));
+    }
+    const got = await Promise.all(answers);
+    sockets.forEach((s) => s.destroy());
+    try {
+        assert.ok(got.every((a) => a == "200" || a == "503" || a == "cut"), got.join(" "));
+        assert.ok(got.includes("503"), got.join(" "));
+        await new Promise((r) => setTimeout(r, 200));
+        const res = await fetch(small.url + "page.js", { signal: AbortSignal.timeout(WAIT) });
+        assert.equal(res.status, 200);
+    } finally {
+        small.child.kill();
+    }
 });
 
 test("a port it cannot use is one line and a non-zero status", async () => {
