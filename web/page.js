@@ -30,8 +30,12 @@
         byid("status").textContent = text;
     }
 
+    // The end of the program leaves fullscreen: the stage it showed is
+    // hidden, and the buttons after it are outside it.
     function finish(state, text) {
         page.state = state;
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
         byid("stage").hidden = true;
         byid("text").hidden = false;
         status(text);
@@ -128,7 +132,7 @@
         status("");
         const main = Module.ccall("main", "number", [], [], { async: true });
         Promise.resolve(main).then(
-            () => finish("ended", name + " has ended."),
+            (code) => finish("ended", name + (code ? ` ended with status ${code}.` : " has ended.")),
             (err) => finish("failed", name + " stopped: " + err));
     }
 
@@ -137,7 +141,12 @@
         window.Module = {
             canvas: byid("screen"),
             print: (line) => { byid("output").textContent += line + "\n"; },
-            printErr: (line) => console.warn(line),
+            // What the program says on standard error (why it stopped) is
+            // shown with its output.
+            printErr: (line) => {
+                byid("output").textContent += line + "\n";
+                console.warn(line);
+            },
             onpicture: (pic) => savepicture(pic).catch((err) => console.warn("picture not saved: " + err)),
             onmode: (mode) => {
                 byid("stage").hidden = mode != 19;

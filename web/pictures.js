@@ -6,10 +6,14 @@
 //                        PNG decoded by the browser and converted as
 //                        `pictool topic --fit` does (opts.dither,
 //                        opts.aspect as its options), a picture file taken
-//                        as it stands. Rejects with the reason.
+//                        as it stands but for the bytes after its last
+//                        pixel, which no program reads. Rejects with the
+//                        reason.
 //   trailspictures.stored(prog, file)    the bytes kept for this tab in
 //                        place of the program's picture `file`, or null
 //   trailspictures.store(prog, file, bytes) / forget(prog)
+//                        store throws, with the reason, when the tab's
+//                        storage has no room for the bytes
 // The pictures are kept in sessionStorage, so they last until the tab is
 // closed. The browser decodes a PNG to colours: a palette image's own
 // indices are not looked at, only its colours.
@@ -43,12 +47,25 @@ const trailspictures = (function () {
         }
     }
 
+    function toolarge(width, height) {
+        if (width * height > MAXPIXELS)
+            throw new Error(`the image is ${width} x ${height}, too large: at most ${MAXPIXELS} pixels`);
+    }
+
+    // A PNG's size, from its header, is checked before the browser decodes
+    // it: one too large for the browser would only be "not readable".
+    async function pngsize(file) {
+        const head = new DataView(await file.slice(0, 24).arrayBuffer());
+        if (head.byteLength == 24 && head.getUint32(12) == 0x49484452) // "IHDR"
+            toolarge(head.getUint32(16), head.getUint32(20));
+    }
+
     async function rgba(file) {
+        await pngsize(file);
         const image = await createImageBitmap(file, { premultiplyAlpha: "none", colorSpaceConversion: "none" })
             .catch(() => { throw new Error("not an image the browser can read"); });
         try {
-            if (image.width * image.height > MAXPIXELS)
-                throw new Error(`the image is ${image.width} x ${image.height}, more than ${MAXPIXELS} pixels`);
+            toolarge(image.width, image.height);
             const canvas = document.createElement("canvas");
             canvas.width = image.width;
             canvas.height = image.height;
@@ -94,7 +111,11 @@ const trailspictures = (function () {
         let text = "";
         for (let i = 0; i < bytes.length; i += 8192)
             text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-        sessionStorage.setItem(key(prog, file), btoa(text));
+        try {
+            sessionStorage.setItem(key(prog, file), btoa(text));
+        } catch {
+            throw new Error(`${bytes.length} bytes do not fit the storage this tab keeps pictures in`);
+        }
     }
 
     function forget(prog) {

@@ -6,13 +6,15 @@
 //                      as a picture file, as `pictool topic --fit` makes
 //                      it (with --dither, --aspect as asked)
 //   picweb_checkpic(bytes, n)
-//                      a picture file as it stands, refused only when it
-//                      has no header or is a PNG
+//                      a picture file as it stands (without bytes after
+//                      its last pixel), refused only when it has no header
+//                      or is a PNG
 // Each returns 1 when there is a result: picweb_data() and picweb_size()
 // are its bytes, picweb_width() and picweb_height() its size and
 // picweb_colours() how many colours it uses. On 0, picweb_error() says why.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 #include "picconv.h"
@@ -70,7 +72,10 @@ EMSCRIPTEN_KEEPALIVE int picweb_checkpic(const uint8_t *data, int n)
     if (pic.form == PICPNG)
         return refuse("this is a PNG image, not a picture file");
     keep(pic);
-    bytes.assign(data, data + n); // as it stands: the program says what it makes of it
+    // As it stands, so that the program says what it makes of it, less the
+    // bytes after the last pixel, which it never reads.
+    bytes.assign(data,
+                 data + std::min(static_cast<std::size_t>(n), 2 + static_cast<std::size_t>(pic.width) * pic.height));
     return 1;
 }
 

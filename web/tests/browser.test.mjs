@@ -375,6 +375,67 @@ test("the fullscreen button shows the stage fullscreen and does not end the prog
     await context.close();
 });
 
+// Fullscreen, then the end of the program by a click or by Esc: the page
+// leaves fullscreen, and its buttons after the end can be clicked.
+test("the end of the program leaves fullscreen, and the buttons after it work", { timeout: TEST }, async () => {
+    const { context, page, problems } = await open("fintrail");
+    for (const end of ["click", "Escape"]) {
+        await page.click("#full");
+        await page.waitForFunction(() => document.fullscreenElement?.id == "stage", null, { timeout: WAIT });
+        if (end == "click")
+            await page.mouse.click(200, 200);
+        else
+            await page.keyboard.press(end);
+        await page.waitForFunction(() => trailspage.state == "ended" && !document.fullscreenElement, null,
+            { timeout: WAIT });
+        await Promise.all([page.waitForEvent("load"), page.click("#again", { timeout: WAIT })]);
+        await page.waitForFunction(() => window.Module?.pc?.repaints > 0 && trailspage.state == "running", null,
+            { timeout: WAIT });
+    }
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+// A picture the page refuses, keeps or the program refuses: each says why
+// on the page.
+test("too large an image, a long picture file and an empty background are told on the page", { timeout: TEST },
+    async () => {
+        const { context, page, problems } = await open("beadtrail");
+        // Drops a file made in the page: a PNG of only a header that says
+        // 30000 x 30000, or a picture file of `size` bytes, its header w x h.
+        const drop = async (name, size, w, h) => {
+            const files = await page.evaluateHandle(([n, size, w, h]) => {
+                const bytes = new Uint8Array(size);
+                if (n.endsWith(".png")) {
+                    bytes.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
+                    new DataView(bytes.buffer).setUint32(16, w);
+                    new DataView(bytes.buffer).setUint32(20, h);
+                } else {
+                    bytes.set([w, h]);
+                }
+                const d = new DataTransfer();
+                d.items.add(new File([bytes], n, { type: n.endsWith(".png") ? "image/png" : "" }));
+                return d;
+            }, [name, size, w, h]);
+            await page.dispatchEvent("#stage", "drop", { dataTransfer: files });
+        };
+        await drop("huge.png", 33, 30000, 30000);
+        await page.waitForFunction(() => /^huge\.png not used: the image is 30000 x 30000, too large/.test(
+            document.getElementById("note").textContent), null, { timeout: WAIT });
+        // 20 MB whose first 2 + 3 x 2 bytes are all the program reads.
+        await Promise.all([page.waitForEvent("load"), drop("bead.pic", 20 << 20, 3, 2)]);
+        await page.waitForFunction(() => window.Module?.pc?.repaints > 0, null, { timeout: WAIT });
+        assert.equal(await page.evaluate(() => Module.FS.readFile("bead.pic").length), 8);
+        // A background without pixels ends the program, which says why.
+        await Promise.all([page.waitForEvent("load"), drop("backg1.pic", 2, 0, 0)]);
+        await page.waitForFunction(() => trailspage.state == "ended", null, { timeout: WAIT });
+        assert.match(await page.locator("#output").innerText(), /a background needs at least one pixel/);
+        assert.match(await page.locator("#status").innerText(), /^beadtrail ended with status 1\.$/);
+        await page.evaluate(() => trailspictures.forget("beadtrail"));
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+
 test("a dropped PNG or picture file becomes the program's picture, converted as pictool converts it",
     { timeout: TEST }, async () => {
         accessSync(pictool, constants.X_OK);
