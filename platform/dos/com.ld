@@ -4,7 +4,7 @@
    written to the file. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
-STACKSIZE = 0x5000; /* 20 KB: the deepest chain (play, the frame, turnput, rotput with its runs of 200 rows) takes about 14 KB; the rest is for interrupt handlers that run on it */
+STACKSIZE = 0x5000; /* 20 KB: the deepest chain (play, the frame, turnfind, rotput and its row walk) takes about 14.3 KB by clang's -fstack-usage figures; the rest is for interrupt handlers that run on it */
 SECTIONS
 {
     . = 0x100;
