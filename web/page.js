@@ -5,7 +5,9 @@
 // directory before main starts. The canvas shows mode 13h; any other mode
 // shows the text screen, where the program's output goes, and the end of
 // the program is told there. F12 or PrintScreen downloads the picture
-// (palpng.js).
+// (palpng.js); F9 starts and stops a recording, which downloads as a GIF.
+// The boxes in the corner (the CRT look, F10; dither and squash for own
+// pictures) stay there while the program runs and are remembered.
 //
 // For tests, window.trailspage.state is "loading", "running", "ended" or
 // "failed"; the backend's own counters are in Module.pc.
@@ -25,6 +27,23 @@
     }
     document.title = name;
     byid("text").hidden = false;
+
+    // The boxes keep their state across runs and reloads.
+    for (const id of ["crtlook", "dither", "aspect"]) {
+        const box = byid(id);
+        box.checked = localStorage.getItem("trails." + id) == "1";
+        box.addEventListener("change", () => localStorage.setItem("trails." + id, box.checked ? "1" : "0"));
+    }
+    const crt = () => byid("stage").classList.toggle("crt", byid("crtlook").checked);
+    byid("crtlook").addEventListener("change", crt);
+    crt();
+    byid("settings").hidden = false;
+    window.addEventListener("keydown", (e) => {
+        if (e.key != "F10" || e.repeat)
+            return;
+        e.preventDefault();
+        byid("crtlook").click();
+    });
 
     function status(text) {
         byid("status").textContent = text;
@@ -63,6 +82,8 @@
     async function usepicture(file, target) {
         target ??= files.find((f) => stem(f) == stem(file.name)) ?? files[0];
         const opts = { dither: byid("dither").checked, aspect: byid("aspect").checked };
+        localStorage.setItem("trails.dither", opts.dither ? "1" : "0");
+        localStorage.setItem("trails.aspect", opts.aspect ? "1" : "0");
         try {
             const pic = await trailspictures.convert(file, opts);
             trailspictures.store(name, target, pic.bytes);
@@ -76,6 +97,7 @@
 
     if (files.length) {
         byid("pictures").hidden = false;
+        byid("picopts").hidden = false;
         for (const file of files) {
             const item = document.createElement("li"), label = document.createElement("label");
             const input = document.createElement("input");
@@ -114,17 +136,41 @@
         return new Uint8Array(await got.arrayBuffer());
     }
 
-    // F12 or PrintScreen: the picture downloads as NAME-NNNN.png.
-    let pictures = 0;
-    async function savepicture(pic) {
-        const bytes = await palpng(pic.indices, 320, 200, pic.palette);
+    function download(bytes, type, file) {
         const link = document.createElement("a");
-        link.href = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
-        link.download = `${name}-${String(++pictures).padStart(4, "0")}.png`;
+        link.href = URL.createObjectURL(new Blob([bytes], { type }));
+        link.download = file;
         document.body.append(link);
         link.click();
         link.remove();
         setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+    const numbered = (n, ext) => `${name}-${String(n).padStart(4, "0")}.${ext}`;
+
+    // F12 or PrintScreen: the picture downloads as NAME-NNNN.png.
+    let pictures = 0;
+    async function savepicture(pic) {
+        const bytes = await palpng(pic.indices, 320, 200, pic.palette);
+        const file = numbered(++pictures, "png");
+        download(bytes, "image/png", file);
+        note(`Saved ${file}`);
+    }
+
+    // F9: a recording starts, and at its end downloads as NAME-NNNN.gif.
+    let recordings = 0;
+    function recordstart(ok) {
+        document.title = ok ? `${name}: recording (F9 stops)` : name;
+        note(ok ? "Recording: F9 stops it" : "Cannot record here");
+    }
+    function recorded(bytes, frames) {
+        document.title = name;
+        if (frames < 0) {
+            note("The recording failed");
+            return;
+        }
+        const file = numbered(++recordings, "gif");
+        download(bytes, "image/gif", file);
+        note(`Saved ${file}: ${frames} frame${frames == 1 ? "" : "s"}, ${bytes.length} bytes`);
     }
 
     function run() {
@@ -148,6 +194,8 @@
                 console.warn(line);
             },
             onpicture: (pic) => savepicture(pic).catch((err) => console.warn("picture not saved: " + err)),
+            onrecordstart: recordstart,
+            onrecording: recorded,
             onmode: (mode) => {
                 byid("stage").hidden = mode != 19;
                 byid("text").hidden = mode == 19;

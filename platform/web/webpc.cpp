@@ -25,7 +25,10 @@
 // Presses on the page's own controls (buttons, links) are left to them.
 // Esc is a click. F12 or PrintScreen hands the page (Module.onpicture) the
 // picture as it is: video memory's 64000 colour indices and the DAC
-// widened to 8 bits.
+// widened to 8 bits. F9 starts a recording of the pictures presented
+// (liverec.h) and stops it, handing the page the GIF's bytes
+// (Module.onrecording(bytes, frames), frames -1 when it failed;
+// Module.onrecordstart(ok) at the start); the end of mode 13h stops it too.
 //
 // The programs poll in endless loops, and the page runs only while they
 // wait, so now and then a status read waits (the build's -sASYNCIFY turns
@@ -50,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "liverec.h"
 #include "machine.h"
 #include "vgapalette.h"
 #include "windowmap.h"
@@ -79,6 +83,9 @@ long sincecheck = 0;
 double resumed = 0;
 double lastcheck = 0;
 double budget = MAXBUDGET;
+
+const char RECFILE[] = "/recording.gif"; // in the module's memory
+liverectype recording;
 
 EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
     var pc = Module.pc = {
@@ -241,6 +248,12 @@ EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
             if (e.key == "Escape") {
                 pc.mouse.pressed |= 1;
                 wake();
+            } else if (e.key == "F9") {
+                e.preventDefault();
+                if (!e.repeat) {
+                    pc.recordasked = 1;
+                    wake();
+                }
             } else if (e.key == "F12" || e.key == "PrintScreen") {
                 printdown = e.key == "PrintScreen";
                 if (!e.repeat)
@@ -253,6 +266,19 @@ EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
                 snapshot(e);
             printdown = false;
         });
+});
+
+EM_JS(void, webrecording, (const char *file, long frames), {
+    var path = UTF8ToString(file);
+    var bytes = Module.FS.readFile(path);
+    Module.FS.unlink(path);
+    if (Module.onrecording)
+        Module.onrecording(bytes, frames);
+});
+
+EM_JS(void, webrecordstart, (int ok), {
+    if (Module.onrecordstart)
+        Module.onrecordstart(!!ok);
 });
 
 EM_JS(void, webmode, (int m), {
@@ -299,7 +325,9 @@ EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle, int idlewait), {
     var pressed = m.pressed;
     m.pressed = 0;
     pc.taken = m.moves;
-    return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21);
+    var record = pc.recordasked | 0;
+    pc.recordasked = 0;
+    return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21) | (record << 24);
 });
 
 int64_t microseconds(double ms)
@@ -363,7 +391,28 @@ bool present()
     std::memcpy(shown, videomem, sizeof shown);
     webshow(rgba, b.x, b.y, b.w, b.h);
     stale = false;
+    if (recording.on)
+        recshown(&recording, shown, machine.dac, emscripten_get_now());
     return true;
+}
+
+// F9: a recording starts with the picture as it is, or ends and goes to
+// the page.
+void togglerecording(double now)
+{
+    if (recording.gif.fp) {
+        bool ok = recstop(&recording, now);
+        ok = std::fclose(recording.gif.fp) == 0 && ok;
+        recording.gif.fp = nullptr;
+        webrecording(RECFILE, ok ? recording.frames : -1);
+    } else if (machine.mode == GRAPHICSMODE) {
+        std::FILE *fp = std::fopen(RECFILE, "wb");
+        if (fp) {
+            recstart(&recording, fp, now);
+            recshown(&recording, shown, machine.dac, now);
+        }
+        webrecordstart(fp != nullptr);
+    }
 }
 
 void take(int got, double now)
@@ -374,6 +423,8 @@ void take(int got, double now)
     const uint16_t pressed = static_cast<uint16_t>((got >> 21) & 7);
     if (pressed)
         latchpress(&latch, pressed, microseconds(now));
+    if ((got >> 24) & 1)
+        togglerecording(now);
 }
 
 // Ends a run: presents the picture if it is new, waits, and starts the
@@ -413,6 +464,8 @@ void loadpalette()
 void bios_setmode(uint8_t m)
 {
     start();
+    if (recording.gif.fp && m != GRAPHICSMODE)
+        togglerecording(emscripten_get_now());
     if (machine_setmode(m))
         loadpalette();
     stale = true;

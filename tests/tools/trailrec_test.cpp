@@ -11,6 +11,7 @@
 #include "crc32.h"
 #include "fintrail.h"
 #include "gifanim.h"
+#include "liverec.h"
 #include "record.h"
 #include "screen.h"
 #include "simpc.h"
@@ -196,6 +197,43 @@ TEST(gifanim, afailedwriteisfalse)
     EXPECT_FALSE(ok && gifclose(&g));
     EXPECT_FALSE(gifframe(&g, vram, dac.c, 4)) << "nothing more after a failure";
     std::fclose(fp);
+}
+
+// A live recording times each frame as it was shown, on its own clock; a
+// frame replaced within 2 hundredths gives way to the next, which takes
+// its start.
+TEST_F(trailrec, liverecordingtimesframesasshown)
+{
+    std::FILE *fp = std::fopen(file("live.gif").c_str(), "wb");
+    ASSERT_TRUE(fp);
+    static liverectype rec;
+    const defaultdac dac;
+    std::vector<uint8_t> vram(64000, 0);
+    // [when shown (ms), its colour]; the recording stops at 1200 ms.
+    const struct {
+        double at;
+        uint8_t colour;
+    } shown[] = {{1000, 1}, {1010, 2}, {1040, 3}, {1056.7, 4}, {1073.3, 5}, {1075, 6}, {1140, 7}};
+    recstart(&rec, fp, shown[0].at);
+    for (const auto &s : shown) {
+        std::fill(vram.begin(), vram.end(), s.colour);
+        ASSERT_TRUE(recshown(&rec, vram.data(), dac.c, s.at));
+    }
+    ASSERT_TRUE(recstop(&rec, 1200));
+    std::fclose(fp);
+    EXPECT_EQ(rec.frames, 4);
+    movie m;
+    ASSERT_TRUE(readmovie(file("live.gif"), &m));
+    // 2 from 0 to 4 hundredths, 4 from 4 to 7, 6 from 7 to 14, 7 to 20.
+    const std::vector<int> delays = {4, 3, 7, 6};
+    const uint8_t colours[] = {2, 4, 6, 7};
+    EXPECT_EQ(m.delays, delays);
+    ASSERT_EQ(m.frames.size(), 4u);
+    for (std::size_t f = 0; f < 4; f++) {
+        std::fill(vram.begin(), vram.end(), colours[f]);
+        EXPECT_EQ(diffs(m.frames[f], shownas(vram.data(), dac.c, 1)), 0) << "frame " << f;
+    }
+    EXPECT_FALSE(recshown(&rec, vram.data(), dac.c, 1300)) << "over";
 }
 
 std::vector<pathpoint> zigzag(int n)

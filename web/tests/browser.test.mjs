@@ -323,6 +323,73 @@ test("F12 and PrintScreen download the picture as a palette PNG of video memory 
         await context.close();
     });
 
+// The frames of a GIF: its size and each image's delay, walking its blocks.
+function gifframes(gif) {
+    assert.equal(gif.subarray(0, 6).toString("latin1"), "GIF89a");
+    const out = { width: gif.readUInt16LE(6), height: gif.readUInt16LE(8), delays: [] };
+    let at = 13 + (gif[10] & 0x80 ? 3 << ((gif[10] & 7) + 1) : 0);
+    const skipblocks = () => {
+        while (gif[at])
+            at += gif[at] + 1;
+        at++;
+    };
+    let delay = 0;
+    for (; gif[at] != 0x3b; ) {
+        assert.ok(at < gif.length, "the GIF ends with its trailer");
+        if (gif[at] == 0x21) {
+            if (gif[at + 1] == 0xf9)
+                delay = gif.readUInt16LE(at + 4);
+            at += 2;
+            skipblocks();
+        } else {
+            assert.equal(gif[at], 0x2c, "an image");
+            const local = gif[at + 9] & 0x80 ? 3 << ((gif[at + 9] & 7) + 1) : 0;
+            at += 10 + local + 1; // the descriptor, its palette, the code size
+            skipblocks();
+            out.delays.push(delay);
+        }
+    }
+    return out;
+}
+
+test("F9 records the picture as shown into a GIF download; F10 and the box switch the CRT look, remembered",
+    { timeout: TEST }, async () => {
+        const prog = "fintrail";
+        const { context, page, problems } = await open(prog);
+        assert.ok(await page.locator("#crtlook").isVisible(), "the CRT box is there while the program runs");
+        await page.keyboard.press("F9");
+        await page.waitForFunction(() => /^Recording/.test(document.getElementById("note").textContent), null,
+            { timeout: WAIT });
+        assert.match(await page.title(), /recording/);
+        for (let k = 0; k < 4; k++)
+            await pointat(page, ...walk[k], k + 1);
+        const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("F9")]);
+        assert.equal(download.suggestedFilename(), `${prog}-0001.gif`);
+        const gif = gifframes(readFileSync(await download.path()));
+        assert.deepEqual([gif.width, gif.height], [320, 240]);
+        // The first picture and the places' (pictures replaced within 2
+        // hundredths give way to the next).
+        assert.ok(gif.delays.length >= 2, `frames: ${gif.delays}`);
+        assert.ok(gif.delays.every((d) => d >= 2), `no frame under 2 hundredths: ${gif.delays}`);
+        assert.match(await page.locator("#note").innerText(),
+            new RegExp(`^Saved ${prog}-0001\\.gif: ${gif.delays.length} frames, `));
+        assert.equal(await page.title(), prog);
+
+        const crt = () => page.evaluate(() => document.getElementById("stage").classList.contains("crt"));
+        assert.equal(await crt(), false);
+        await page.keyboard.press("F10");
+        assert.equal(await crt(), true);
+        assert.ok(await page.locator("#crt").isVisible(), "the scanlines lie over the picture");
+        await page.reload();
+        await page.waitForFunction(() => window.Module?.pc?.repaints > 0, null, { timeout: WAIT });
+        assert.equal(await crt(), true, "remembered");
+        await page.click("#crtlook");
+        assert.equal(await crt(), false);
+        assert.equal(await page.evaluate(() => trailspage.state), "running", "the keys and the box end nothing");
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+
 test("touch: a drag moves the pointer without a press, a tap ends the program", { timeout: TEST }, async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 960 }, hasTouch: true });
     const page = await context.newPage();
@@ -454,6 +521,7 @@ test("a dropped PNG or picture file becomes the program's picture, converted as 
         ];
         const { context, page, problems } = await open("beadtrail");
         try {
+            assert.ok(await page.locator("#dither").isVisible(), "the boxes are there while the program runs");
             for (const [name, bytes, opts, target, dither] of cases) {
                 let want = bytes;
                 if (opts) {

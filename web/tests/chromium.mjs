@@ -89,7 +89,7 @@ NEAR.sort((a, b) => Math.hypot(...a) - Math.hypot(...b));
 // device pixels with the bars.
 export async function blends(page, want) {
     const box = await page.locator("#screen").boundingBox();
-    const { w, h, rgba } = decodepng(await page.screenshot({ clip: box, style: "button { visibility: hidden }" }));
+    const { w, h, rgba } = decodepng(await page.screenshot({ clip: box, style: "button, #settings { visibility: hidden }" }));
     const col = (x) => Math.min(319, Math.max(0, Math.floor(((x + 0.5) * 320) / w)));
     const row = (y) => Math.min(199, Math.max(0, Math.floor(((y + 0.5) * 200) / h)));
     let count = 0, first = "";
