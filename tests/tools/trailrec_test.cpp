@@ -620,7 +620,8 @@ TEST(paths, joined)
         ASSERT_TRUE(joinpath(points, step, &path, &err)) << err;
         std::size_t next = 1;
         for (std::size_t i = 1; i < path.size(); i++) {
-            EXPECT_LE(std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y), step + 1.0) << i;
+            // Each end rounds by at most half a pixel on each axis.
+            EXPECT_LE(std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y), step + std::sqrt(2.0)) << i;
             next += path[i].x == points[next].x && path[i].y == points[next].y;
         }
         EXPECT_EQ(next, points.size()) << "every point reached, step " << step;
