@@ -4,8 +4,7 @@
 int main(int argc, char **argv)
 {
     int status;
-    if (!startoptions(argc, argv, "beadtrail",
-                      "A chain of 14 turned pictures trailing the mouse over a tiled background.", &status))
+    if (!startoptions(argc, argv, TRAILS_PROGRAM, TRAILS_SUMMARY, &status))
         return status;
     return beadtrailmain();
 }

@@ -4,7 +4,7 @@
 int main(int argc, char **argv)
 {
     int status;
-    if (!startoptions(argc, argv, "fintrail", "A chain of 31 coloured fins trailing the mouse.", &status))
+    if (!startoptions(argc, argv, TRAILS_PROGRAM, TRAILS_SUMMARY, &status))
         return status;
     return fintrailmain();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the menu icons, data/icons/SIZE/{beadtrail,fintrail}.png, from
-# frames of the programs themselves recorded with trailrec; needs
-# ImageMagick.   tools/makeicons.sh [BUILD_DIR]   (default: build)
+# Remakes the menu icons, data/icons/SIZE/<program>.png for every program
+# of the table, from frames of the programs themselves recorded with
+# trailrec; needs ImageMagick.   tools/makeicons.sh [BUILD_DIR]   (default: build)
 #
 # From 32 pixels up an icon is a settled circle of the chain, scaled down;
 # at 16 and 24 that would blur a dozen links into a few pixels, so those
@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja
 cmake --build "$build" --target trailrec
+programs=$(cut -d' ' -f1 "$build/programs.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,8 +27,14 @@ frame() {
 # A straight run up and to the left, after which the links trail down and
 # to the right of the pointer in a line.
 for i in $(seq 0 180); do echo "$((300 - i)) $((190 - (i * 3 + 2) / 5))"; done >"$work/line"
-frame beadtrail circle 30
-frame fintrail circle 30
+for prog in $programs; do
+    frame "$prog" circle 30
+    # Without cuts of its own below, a program's icons are the middle of
+    # its picture.
+    convert "$work/$prog-circle.png" -gravity center -crop 180x180+0+0 +repage "$work/$prog-big.png"
+    convert "$work/$prog-circle.png" -gravity center -crop 48x48+0+0 +repage "$work/$prog-24.png"
+    convert "$work/$prog-circle.png" -gravity center -crop 32x32+0+0 +repage "$work/$prog-16.png"
+done
 frame beadtrail "$work/line" 180
 
 # The square around fintrail's fins centred on their centre of mass, so
@@ -40,7 +47,6 @@ read -r cx cy half < <(convert "$work/fintrail-circle.png" -colorspace gray -thr
               print cx, cy, r + 4 }')
 convert "$work/fintrail-circle.png" -background black -extent "$((2 * half))x$((2 * half))+$((cx - half))+$((cy - half))" \
     "$work/fintrail-big.png"
-convert "$work/beadtrail-circle.png" -gravity center -crop 180x180+0+0 +repage "$work/beadtrail-big.png"
 # The small cuts: the head's end of fintrail's arc, where it runs across
 # the icon with most colours; beadtrail's first links.
 convert "$work/fintrail-circle.png" -crop 48x48+81+36 +repage "$work/fintrail-24.png"
@@ -50,7 +56,7 @@ convert "$work/beadtrail-line.png" -crop 32x32+139+109 +repage "$work/beadtrail-
 
 for size in 16 24 32 48 64 128 256; do
     mkdir -p "data/icons/$size"
-    for prog in beadtrail fintrail; do
+    for prog in $programs; do
         if [ "$size" -le 24 ]; then
             convert "$work/$prog-$size.png" -filter box -resize "${size}x${size}" -strip "data/icons/$size/$prog.png"
         else

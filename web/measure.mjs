@@ -21,7 +21,7 @@
 // Web/build makes the site; web/test installs playwright-core.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { blends, launch } from "./tests/chromium.mjs";
+import { blends, launch, programnames } from "./tests/chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const site = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
@@ -191,7 +191,7 @@ const { browser, server, url } = await launch(site);
 try {
     const cdp = await browser.newBrowserCDPSession();
     const rows = [];
-    for (const prog of ["fintrail", "beadtrail"])
+    for (const prog of programnames(site))
         rows.push(await measure(browser, cdp, `${url}?${prog}`, prog));
     rows.push(await measure(browser, cdp, null, "peer page"));
     rows.push(await measure(browser, cdp, null, "frame loop only", false));

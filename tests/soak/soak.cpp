@@ -1,19 +1,22 @@
-// soak - either program, whole, on the simulated PC for as many beadtrail
-// frames or fintrail steps (frames in which the pointer moved) as asked,
-// along a random pointer walk: small moves, stops, jumps across the
-// screen, corners and edges, the pointer dropped onto the chain. Then a
-// click. Checked:
+// soak - a program of the table, whole, on the simulated PC for as many
+// frames (beadtrail, and any program without a model here) or fintrail
+// steps (frames in which the pointer moved) as asked, along a random
+// pointer walk: small moves, stops, jumps across the screen, corners and
+// edges, the pointer dropped onto the chain. Then a click. Checked, for
+// the two chains:
 //   after every frame   each link of the chain is as long as the follow rule
 //                       allows (the chain is followed here alongside the
 //                       program, by the chain routines it uses)
 //   every 1000th frame  video memory equals the screen composed here, with
 //                       the plain drawing rules of ref/, from that chain
+// and for every program:
+//   the click           ends it: its frames make the reads <name>reads says
 //   at the end          the program ended in the mode it started in, with
 //                       every block freed; in runs of 100000 frames or more
 //                       (without the address sanitizer), peak resident
 //                       memory grew by at most 1 MiB after frame 10000
 //
-//   soak fintrail|beadtrail [frames|steps [seed]]   (10000000 by default)
+//   soak PROGRAM [frames|steps [seed]]   (10000000 by default)
 // Prints its figures; exit status 1 at the first failed check.
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,9 @@ namespace {
 using bytes = std::vector<uint8_t>;
 
 constexpr long CHECKEVERY = 1000;
+// Reads after the click within which the program has seen it: the press is
+// held for 5, and the release wait takes one more.
+constexpr long ENDREADS = 1000;
 // Resident memory is taken once the run has settled, and compared at the
 // end of runs long enough for growth to show.
 constexpr long SETTLED = 10000;
@@ -166,6 +173,9 @@ mousestate mouse(void *ctx, long read)
         run.left--;
         return answer(run, 0);
     }
+    if (run.pressreads > ENDREADS)
+        fail("the program kept running after the click: its frames make other reads than its table entry says",
+             run.frame);
     if (run.pressreads > 0) // the shutdown: the press held, then the release
         return answer(run, run.pressreads++ < 5 ? 1 : 0);
     // A button test: the frame before it is complete.
@@ -311,13 +321,56 @@ struct beadtrailrun : program {
     long done() override { return frames; }
 };
 
+// ---- any other program: its frames' reads, and the common checks --------
+
+struct plainrun : program {
+    const programtype *entry;
+    int x = 0, y = 0;
+    long frames = 0;
+
+    explicit plainrun(const programtype *e) : entry(e) {}
+
+    void start(int a, int b) override
+    {
+        x = a;
+        y = b;
+    }
+
+    int frame(int mx, int my) override
+    {
+        frames++;
+        const int reads = entry->framereads(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(mx),
+                                            static_cast<int16_t>(my));
+        x = mx;
+        y = my;
+        return reads;
+    }
+
+    void check(long, bool) override {}
+    float linkx(int) override { return static_cast<float>(x); }
+    float linky(int) override { return static_cast<float>(y); }
+    int links() override { return 1; }
+    long done() override { return frames; }
+};
+
+std::unique_ptr<program> model(const programtype *entry)
+{
+    const std::string name = entry->name;
+    if (name == "fintrail")
+        return std::make_unique<fintrailrun>();
+    if (name == "beadtrail")
+        return std::make_unique<beadtrailrun>();
+    return std::make_unique<plainrun>(entry);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string name = argc > 1 ? argv[1] : "";
-    if (name != "fintrail" && name != "beadtrail") {
-        std::fprintf(stderr, "usage: soak fintrail|beadtrail [frames|steps [seed]]\n");
+    const programtype *entry = findprogram(name.c_str());
+    if (!entry) {
+        std::fprintf(stderr, "usage: soak %s [frames|steps [seed]]\n", programnames().c_str());
         return 2;
     }
     runstate run;
@@ -326,15 +379,13 @@ int main(int argc, char **argv)
     if (run.walk.state == 0)
         run.walk.state = 1;
     // The program reads its pictures from its own folder.
-    const programtype *entry = findprogram(name.c_str());
     const std::string folder = std::string(TRAILS_SOURCE) + "/" + name;
     if (entry->pictures[0] && chdir(folder.c_str()) != 0) {
         std::perror(folder.c_str());
         return 1;
     }
-    fintrailrun fin;
-    beadtrailrun bead;
-    run.prog = name == "fintrail" ? static_cast<program *>(&fin) : &bead;
+    const std::unique_ptr<program> prog = model(entry);
+    run.prog = prog.get();
 
     sim_boot();
     sim_source(mouse, &run);
@@ -351,7 +402,7 @@ int main(int argc, char **argv)
     const long rssend = statuskb("VmRSS"), hwmend = statuskb("VmHWM");
     std::printf("%s: %ld frames", name.c_str(), run.frame);
     if (name == "fintrail")
-        std::printf(" (%ld steps)", fin.moving);
+        std::printf(" (%ld steps)", run.prog->done());
     std::printf(", %ld link checks and %ld screen checks passed, %ld blocks allocated and freed, %.1f s\n", run.checks,
                 run.frame / CHECKEVERY + (run.frame % CHECKEVERY != 0), sim_allocs(), seconds);
     if (run.frame >= SETTLED)

@@ -18,7 +18,7 @@ import { deflateSync, inflateSync } from "node:zlib";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { blends, launch } from "./chromium.mjs";
+import { blends, launch, programnames } from "./chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
@@ -26,6 +26,7 @@ const webframes = process.env.TRAILS_WEBFRAMES || path.join(repo, "build-web/nat
 const pictool = process.env.TRAILS_PICTOOL || path.join(repo, "build-web/native/tools/pictool");
 const WAIT = 10000; // ms for any one thing the page should do
 const TEST = 120000;
+const programs = programnames(site);
 
 // Picture places (column, row), one axis changing at a time: big jumps,
 // single-pixel steps, the four edges and fins or beads reaching off them.
@@ -45,7 +46,7 @@ function widen(v) {
 // memory at the start and after each place of the walk.
 function simulated(prog) {
     const out = execFileSync(webframes, [prog, ...walk.map(([c, r]) => `${2 * c},${r}`)], {
-        cwd: path.join(repo, "beadtrail"),
+        cwd: path.join(repo, prog),
         maxBuffer: 64 << 20,
         timeout: 60000,
     });
@@ -193,7 +194,7 @@ async function sharpshown(page, want, what) {
     assert.equal(count, 0, `${what}: ${count} device pixels are no colour of the picture there, first ${first}`);
 }
 
-for (const prog of ["fintrail", "beadtrail"]) {
+for (const prog of programs) {
     test(`${prog}: the canvas equals the simulated PC's video memory along a pointer path`,
         { timeout: TEST }, async () => {
             const frames = reference(prog);
@@ -261,7 +262,7 @@ test("the pointer reads as a mode-13h mouse driver reports it", { timeout: TEST 
 });
 
 test("a still page runs the program only now and then, not at every display frame", { timeout: TEST }, async () => {
-    for (const prog of ["fintrail", "beadtrail"]) {
+    for (const prog of programs) {
         const { context, page } = await open(prog);
         const before = await page.evaluate(() => Module.pc.runs);
         await page.waitForTimeout(2000);
@@ -273,7 +274,7 @@ test("a still page runs the program only now and then, not at every display fram
 });
 
 test("a click ends the program; the page says so and starts it again", { timeout: TEST }, async () => {
-    for (const prog of ["fintrail", "beadtrail"]) {
+    for (const prog of programs) {
         const { context, page, problems } = await open(prog);
         // A press and release back to back, every time seen.
         for (let run = 0; run < 4; run++) {

@@ -4,7 +4,8 @@
 //   const { browser, server, url } = await launch(site)
 //   const { count, first } = await blends(page, picture)   blurred pixels shown
 //   const { w, h, rgba } = decodepng(screenshot)           a screenshot's pixels
-import { accessSync, constants } from "node:fs";
+//   programnames(site)                                     the programs of the build
+import { accessSync, constants, readFileSync } from "node:fs";
 import path from "node:path";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
@@ -23,6 +24,13 @@ function findbrowser() {
         }
     }
     throw new Error("no chromium on PATH (Debian: apt-get install chromium)");
+}
+
+// The programs of the site's build, in the order of its table
+// (programs.js, made from the registry).
+export function programnames(site) {
+    const table = readFileSync(path.join(site, "programs.js"), "utf8");
+    return Object.keys(new Function(`${table}; return trailsprograms;`)());
 }
 
 export async function launch(site) {
