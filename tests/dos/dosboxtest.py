@@ -15,6 +15,9 @@ left for the command line, the vectors it took over are back, it made no
 DOS call while in mode 13h (where DOS could answer Ctrl-C), it set the
 mouse range to 0..639 by 0..199, the BIOS clock kept time while it ran, and
 DOSBox exits with status 0.
+CASE floppy: the zip and the floppy image hold the build's files, and
+beadtrail runs from the image as above. CASE conf: DOSBox as ./run dos
+PROGRAM starts it shows the picture at 4:3 and closes with the program.
 CASE failures: pictures missing, a folder, too short or empty (and the
 warning for a picture shorter than its size), too little
 memory for the back buffer or for the program itself, and no mouse driver,
@@ -75,15 +78,17 @@ class Dosbox:
     """One DOSBox session that runs the given commands in folder `work`
     (drive C:) and exits."""
 
-    def __init__(self, xs, work, commands, conf=CONF):
+    def __init__(self, xs, work, commands, conf=CONF, args=None):
+        """args: DOSBox's whole command line instead, commands and conf unused."""
         self.xs, self.work = xs, work
-        text = conf
-        conf = os.path.join(work, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write(text)
-        args = ["dosbox", "-conf", conf, "-c", "mount c " + work, "-c", "c:"]
-        for c in commands + ["exit"]:
-            args += ["-c", c]
+        if args is None:
+            text = conf
+            conf = os.path.join(work, "dosbox.conf")
+            with open(conf, "w") as f:
+                f.write(text)
+            args = ["dosbox", "-conf", conf, "-c", "mount c " + work, "-c", "c:"]
+            for c in commands + ["exit"]:
+                args += ["-c", c]
         self.log = open(os.path.join(work, "dosbox.log"), "w")
         self.proc = subprocess.Popen(args, env=dict(xs.env, SDL_AUDIODRIVER="dummy"), stdout=self.log,
                                      stderr=subprocess.STDOUT, cwd=work)
@@ -179,6 +184,15 @@ def folder(a, files):
     return work
 
 
+def endrun(xs, box):
+    """A press held for a while ends the program (it polls); DOSBox's
+    status once it has exited."""
+    xs.xdo("mousedown", 1)
+    time.sleep(0.4)
+    xs.xdo("mouseup", 1)
+    return box.wait()
+
+
 def case_program(xs, a, prog, exe, floppy=False):
     """The run described above; with floppy, from the floppy image as
     drive A:, where RUNCHECK's files are written too."""
@@ -233,11 +247,7 @@ def case_program(xs, a, prog, exe, floppy=False):
         # Long enough for the clock to show whether it runs.
         time.sleep(max(0, shown + 4 - time.monotonic()))
         ran = time.monotonic() - shown
-        # A press held for a while ends the program (it polls).
-        xs.xdo("mousedown", 1)
-        time.sleep(0.4)
-        xs.xdo("mouseup", 1)
-        status = box.wait()
+        status = endrun(xs, box)
     finally:
         box.kill()
     check(status == 0, "DOSBox exited with status %d" % status)
@@ -289,6 +299,35 @@ def case_floppy(xs, a):
     text = open(os.path.join(a.dos, "README.TXT"), "rb").read()
     check(b"\n" in text and text.count(b"\n") == text.count(b"\r\n"), "README.TXT lacks DOS line ends")
     return case_program(xs, a, "beadtrail", "BEADTRL.COM", floppy=True)
+
+
+def case_conf(xs, a):
+    """DOSBox as ./run dos PROGRAM starts it: build-dos/dosbox.conf, the
+    program and -exit. The picture shows at 4:3 (640x480), and DOSBox
+    closes by itself, status 0, once a press has ended the program."""
+    work = folder(a, ["FINTRAIL.COM"])
+    box = Dosbox(xs, work, [], args=["dosbox", "-conf", os.path.abspath(os.path.join(a.dos, "dosbox.conf")),
+                                     os.path.join(work, "FINTRAIL.COM"), "-exit"])
+    try:
+        x, y, w, h = box.window()
+        deadline = time.monotonic() + 15
+        while "FINTRAIL" not in (xs.xdo("getwindowname", box.wid) or ""):
+            check(time.monotonic() < deadline, "DOSBox did not start FINTRAIL")
+            time.sleep(0.1)
+        # The window takes the picture's size once mode 13h is shown.
+        while xs.geometry(box.wid)[2:] != (640, 480):
+            check(time.monotonic() < deadline, "the DOSBox window is %dx%d, not 640x480" % xs.geometry(box.wid)[2:])
+            time.sleep(0.1)
+        x, y, w, h = xs.geometry(box.wid)
+        xs.xdo("mousemove", x + w // 2, y + h // 2)
+        xs.xdo("click", 1)
+        time.sleep(0.3)
+        status = endrun(xs, box)
+    finally:
+        box.kill()
+    check(status == 0, "DOSBox exited with status %d" % status)
+    shutil.rmtree(work)
+    return 0
 
 
 def case_failures(xs, a):
@@ -426,7 +465,7 @@ def case_speed(xs, a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "failures", "paths", "speed"])
+    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "conf", "failures", "paths", "speed"])
     p.add_argument("--dos", required=True)
     p.add_argument("--dosref")
     p.add_argument("--pictures")
@@ -444,6 +483,8 @@ def main():
         if not shutil.which("mtype"):
             print("mtools is not installed")
             return SKIP
+    if a.case == "conf":
+        needed.append("dosbox.conf")
     needed += [os.path.join(CHECK, n) for n in ("FINTRAIL.COM", "BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC")]
     if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
         print("the DOS build is not in %s (./run dos makes it)" % a.dos)
