@@ -21,11 +21,14 @@
         source: { label: "Source", what: "tarball: everything to build and test it yourself; start with",
                   how: "./run --help" },
     };
-    // The keys of the web page; every program reads the same mouse.
+    // The keys of the web page (page.js, webpc.cpp); every program reads
+    // the same mouse.
     const KEYS = [
         ["Mouse, or a finger", "leads the chain"],
         ["Click, tap or Esc", "ends the program"],
         ["F12 or PrintScreen", "saves the picture as a PNG"],
+        ["F9", "records a GIF; F9 again saves it"],
+        ["F10", "lays a CRT look over the picture"],
     ];
     const NUMBERS = ["No", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"];
     const RECORDING = { width: 320, height: 240 };
