@@ -138,6 +138,13 @@ function whynot(err, port) {
     return err.message;
 }
 
+// Each program of the folder's table (programs.js, when it has one) with
+// the address that starts it.
+async function programlinks(dir, url) {
+    const table = await fs.readFile(path.join(dir, "programs.js"), "utf8").catch(() => "");
+    return [...table.matchAll(/^ {4}(\w+): \{/gm)].map((m) => `${m[1]}: ${url}?${m[1]}`);
+}
+
 async function main(args) {
     const [dir, portarg = "8000", ...rest] = args;
     if (!dir || rest.length) {
@@ -163,7 +170,7 @@ async function main(args) {
         console.error(`server: cannot listen on 127.0.0.1:${port}: ${whynot(err, port)}`);
         return 1;
     }
-    console.log(`serving ${url} (fintrail: ${url}?fintrail, beadtrail: ${url}?beadtrail); Ctrl+C stops`);
+    console.log([`serving ${url} until Ctrl+C`, ...(await programlinks(dir, url)).map((l) => "  " + l)].join("\n"));
     return 0;
 }
 

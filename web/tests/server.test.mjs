@@ -21,7 +21,7 @@ const WAIT = 10000;
 let dir, script, server, url;
 
 // Runs the server, with at most `files` descriptors when given; resolves
-// to { child, url } once it listens, or to { status, out, err } when it
+// to { child, url, out } once it listens, or to { status, out, err } when it
 // ends first.
 function start(args, files) {
     return new Promise((resolve, reject) => {
@@ -35,7 +35,7 @@ function start(args, files) {
             const m = /serving (http:\S+)/.exec(out);
             if (m) {
                 clearTimeout(timer);
-                resolve({ child, url: m[1] });
+                resolve({ child, url: m[1], out });
             }
         });
         child.stderr.on("data", (d) => { err += d; });
@@ -187,6 +187,27 @@ test("a server out of descriptors answers 503, then serves again", async () => {
         assert.equal(res.status, 200);
     } finally {
         small.child.kill();
+    }
+});
+
+test("it names each program of the folder's table with the address that starts it", async () => {
+    const site = mkdtempSync(path.join(os.tmpdir(), "server-table-"));
+    chmodSync(site, 0o755);
+    writeFileSync(path.join(site, "programs.js"), "const trailsprograms = {\n" +
+        '    alpha: {pictures: [], summary: "one"},\n    beta: {pictures: ["b.pic"], summary: "two"},\n};\n');
+    const cases = [
+        // [folder, the lines after the first]
+        [site, (u) => [`  alpha: ${u}?alpha`, `  beta: ${u}?beta`]],
+        [dir, () => []],
+    ];
+    try {
+        for (const [folder, lines] of cases) {
+            const got = await start([folder, "0"]);
+            got.child.kill();
+            assert.deepEqual(got.out.trimEnd().split("\n"), [`serving ${got.url} until Ctrl+C`, ...lines(got.url)]);
+        }
+    } finally {
+        rmSync(site, { recursive: true, force: true });
     }
 });
 
