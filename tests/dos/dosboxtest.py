@@ -6,13 +6,15 @@
     dosboxtest.py speed --dos DIR [--frames N] [--cycles C ...]
 
 CASE fintrail or beadtrail: the program, started in 80x50 text and with a
-mouse driver that narrows its range on a reset (RUNCHECK /5 /R): its first
+mouse driver that narrows its range on a reset, and with the sound card
+raising IRQ5 every few clock ticks (RUNCHECK /5 /R /I): its first
 picture, with the pointer at the driver's reset position, equals the
 simulated PC's (dosref) in every pixel; after the click that captures the
 mouse, relative moves redraw it while keys are typed (letters, Ctrl-C,
 Ctrl-Break); a held press ends it. Then 80x50 text is back, no typed key is
 left for the command line, the vectors it took over are back, it made no
-DOS call while in mode 13h (where DOS could answer Ctrl-C), it set the
+DOS call while in mode 13h (where DOS could answer Ctrl-C), every IRQ5
+went on to the handler before it, it set the
 mouse range to 0..639 by 0..199, the BIOS clock kept time while it ran, and
 DOSBox exits with status 0.
 CASE floppy: the zip and the floppy image hold the build's files, and
@@ -68,6 +70,10 @@ cycles=max
 nosound=true
 [speaker]
 pcspeaker=false
+[sblaster]
+sbtype=sb16
+sbbase=220
+irq=5
 [dos]
 ems=false
 umb=false
@@ -157,7 +163,7 @@ def waitfor(xs, geom, test, what, timeout=15):
 
 def readresult(work):
     """RUNCHECK's line, as a dict of its words: status, mode, rows, screen,
-    vectors, keys, ticks, dos13, range."""
+    vectors, keys, ticks, dos13, irq5, range."""
     path = os.path.join(work, "RESULT.TXT")
     check(os.path.exists(path), "RUNCHECK wrote no result")
     words = open(path, "rb").read().decode().split()
@@ -201,10 +207,10 @@ def case_program(xs, a, prog, exe, floppy=False):
         work = folder(a, [])
         image = os.path.join(work, "trails.img")
         shutil.copy(os.path.join(a.dos, IMAGE), image)
-        box = Dosbox(xs, work, ["imgmount a %s -t floppy" % image, "a:", "c:\\RUNCHECK /5 /R 0 " + exe])
+        box = Dosbox(xs, work, ["imgmount a %s -t floppy" % image, "a:", "c:\\RUNCHECK /5 /R /I 0 " + exe])
     else:
         work = folder(a, [exe, "BEAD.PIC", "BACKG1.PIC"])
-        box = Dosbox(xs, work, ["RUNCHECK /5 /R 0 " + exe])
+        box = Dosbox(xs, work, ["RUNCHECK /5 /R /I 0 " + exe])
     try:
         geom = box.window()
         x, y, w, h = geom
@@ -258,11 +264,16 @@ def case_program(xs, a, prog, exe, floppy=False):
     # text screen; nothing typed is left over.
     expect(result, prog, status=0, mode=3, rows=50, screen="changed", vectors="kept", keys=0, dos13=0,
            range="0-639 0-199")
+    # IRQ5, which shares int 0Dh with the limit fault, went on to the
+    # handler that was there before the program.
+    asked, seen = map(int, result["irq5"].split("/"))
+    check(asked > 0 and seen == asked, "%s: of %d IRQ5s asked for, %d reached the handler before the program"
+          % (prog, asked, seen))
     # With interrupts off the clock would stand nearly still.
     ticks = int(result["ticks"])
     check(ticks >= ran * 18.2 * 0.6, "%s: the BIOS clock moved %d ticks in at least %.1f s (%d expected)"
           % (prog, ticks, ran, ran * 18.2))
-    print("%s: %d ticks of the BIOS clock in a run of more than %.1f s" % (prog, ticks, ran))
+    print("%s: %d ticks of the BIOS clock in a run of more than %.1f s; %d IRQ5s passed on" % (prog, ticks, ran, seen))
     shutil.rmtree(work)
     return 0
 

@@ -59,7 +59,54 @@ doshook:
     incl %cs:doscalls13
 1:  ljmpw *%cs:olddos
 
+/* timerhook: int 08h, the clock: after the old handler (oldtimer), every
+   fourth tick asks the sound card (a Sound Blaster's DSP at 220h, set to
+   IRQ5) for an interrupt and counts it in irq5asked. */
+    .globl timerhook
+timerhook:
+    pushf
+    lcallw *%cs:oldtimer
+    push %ax
+    push %cx
+    push %dx
+    incb %cs:ticks
+    testb $3, %cs:ticks
+    jnz 2f
+    mov $0x22c, %dx
+    mov $0x1000, %cx
+1:  in %dx, %al             /* bit 7 set: the DSP is not ready for a command */
+    test $0x80, %al
+    loopnz 1b
+    jnz 2f
+    mov $0xf2, %al          /* DSP command F2h: raise an interrupt */
+    out %al, %dx
+    incl %cs:irq5asked
+2:  pop %dx
+    pop %cx
+    pop %ax
+    iret
+
+/* irq5hook: int 0Dh as IRQ5: counted in irq5seen, the card (a read of
+   22Eh) and the interrupt controller answered. */
+    .globl irq5hook
+irq5hook:
+    push %ax
+    push %dx
+    mov $0x22e, %dx
+    in %dx, %al
+    mov $0x20, %al
+    out %al, $0x20
+    incl %cs:irq5seen
+    pop %dx
+    pop %ax
+    iret
+
     .data
+    .globl oldtimer, irq5asked, irq5seen
+oldtimer:    .long 0
+irq5asked:   .long 0
+irq5seen:    .long 0
+ticks:       .byte 0
     .globl oldmouse, mouseranges, olddos, doscalls13
 oldmouse:    .long 0
 mouseranges: .long -1, -1

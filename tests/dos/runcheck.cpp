@@ -1,19 +1,23 @@
 // runcheck - a DOS helper of the DOSBox tests: runs a program the way a
 // test needs and writes what came of it.
 //
-//   RUNCHECK [/M] [/R] [/5] KB PROGRAM
+//   RUNCHECK [/M] [/R] [/5] [/I] KB PROGRAM
 // KB above 0 keeps all memory but KB kilobytes to itself while PROGRAM
 // runs; /M points the mouse driver's vector at a bare IRET (as on a PC
 // without a driver); /R puts mousehook (hooks.S) in front of the driver; /5
-// starts PROGRAM in 80x50 text (the 8x8 font). The program's standard
+// starts PROGRAM in 80x50 text (the 8x8 font); /I makes the sound card
+// raise IRQ5 every fourth clock tick while it runs (timerhook, irq5hook).
+// The program's standard
 // output and error go to OUTPUT.TXT; RESULT.TXT gets one line:
-//   status S mode M rows R screen kept vectors kept keys K ticks T dos13 D range X0-X1 Y0-Y1
+//   status S mode M rows R screen kept vectors kept keys K ticks T dos13 D irq5 A/S range X0-X1 Y0-Y1
 // its exit status, the video mode and text rows after it, whether a mark
 // put on the text screen before it is still there (any mode switch clears
 // the screen: "changed"), whether the vectors that programs take over
 // while they run are back ("changed"), the keys left in the BIOS's
 // buffer, the BIOS clock's ticks while it ran (18.2 a second), its DOS
-// calls while mode 13h was set (doshook, hooks.S), and with /R the mouse
+// calls while mode 13h was set (doshook, hooks.S), with /I the IRQ5s
+// asked for and those that reached int 0Dh's handler of before the
+// program (0/0 without /I), and with /R the mouse
 // ranges it set last ("range -" without /R or when none).
 #include <cstdio>
 #include <cstring>
@@ -25,6 +29,9 @@ extern "C" uint16_t mouseranges[4];
 extern "C" void mousehook();
 extern "C" uint32_t olddos, doscalls13;
 extern "C" void doshook();
+extern "C" uint32_t oldtimer, irq5asked, irq5seen;
+extern "C" void timerhook();
+extern "C" void irq5hook();
 
 namespace {
 
@@ -51,6 +58,27 @@ void setvector(uint8_t n, uint32_t v)
 uint32_t vectorof(const void *p)
 {
     return (static_cast<uint32_t>(codeseg()) << 16) | reinterpret_cast<uint32_t>(p);
+}
+
+uint8_t inport(uint16_t port)
+{
+    uint8_t v;
+    asm volatile("inb %1, %0" : "=a"(v) : "d"(port));
+    return v;
+}
+
+void outport(uint16_t port, uint8_t v)
+{
+    asm volatile("outb %0, %1" : : "a"(v), "d"(port));
+}
+
+// Waits until the BIOS clock has moved n ticks.
+void waitticks(uint32_t n)
+{
+    const auto *clock = static_cast<const volatile uint32_t *>(pointer(0x46c));
+    const uint32_t start = *clock;
+    while (*clock - start < n) {
+    }
 }
 
 // Reads and counts the keys waiting in the BIOS's buffer.
@@ -106,7 +134,7 @@ int main()
     const auto *psp = static_cast<const char *>(pointer(static_cast<uint32_t>(codeseg()) << 4));
     std::memcpy(args, psp + 0x81, static_cast<unsigned char>(psp[0x80]));
     char *p = args;
-    bool nomouse = false, hook = false, rows50 = false;
+    bool nomouse = false, hook = false, rows50 = false, irq5 = false;
     for (;;) {
         while (*p == ' ')
             p++;
@@ -115,6 +143,7 @@ int main()
         nomouse |= p[1] == 'M' || p[1] == 'm';
         hook |= p[1] == 'R' || p[1] == 'r';
         rows50 |= p[1] == '5';
+        irq5 |= p[1] == 'I' || p[1] == 'i';
         p += 2;
     }
     uint32_t kb = 0;
@@ -138,6 +167,16 @@ int main()
     if (rows50) {
         regstype r = regsfor(0x1112); // the 8x8 font: 50 rows
         dosint(0x10, &r);
+    }
+    // IRQ5 first, so that the vector the program must put back is the
+    // handler it has to pass IRQ5 on to.
+    const uint32_t oldirq5 = getvector(0x0d);
+    const uint8_t picmask = inport(0x21);
+    if (irq5) {
+        setvector(0x0d, vectorof(reinterpret_cast<const void *>(irq5hook)));
+        outport(0x21, picmask & ~0x20);
+        oldtimer = getvector(0x08);
+        setvector(0x08, vectorof(reinterpret_cast<const void *>(timerhook)));
     }
     uint32_t taken[sizeof TAKEN];
     for (std::size_t i = 0; i < sizeof TAKEN; i++)
@@ -179,6 +218,12 @@ int main()
     for (std::size_t i = 0; i < sizeof TAKEN; i++)
         vectors &= getvector(TAKEN[i]) == taken[i];
     setvector(0x33, driver);
+    if (irq5) {
+        setvector(0x08, oldtimer);
+        waitticks(2); // for an interrupt asked for at the last tick
+        outport(0x21, picmask);
+        setvector(0x0d, oldirq5);
+    }
     regstype m = regsfor(0x0f00);
     dosint(0x10, &m);
     const bool kept = screen[0] == '#' && screen[1] == 0x4e;
@@ -192,9 +237,11 @@ int main()
                       mouseranges[3]);
     char line[160];
     const int n = std::snprintf(
-        line, sizeof line, "status %u mode %u rows %u screen %s vectors %s keys %d ticks %lu dos13 %lu range %s\r\n",
-        status, m.ax & 0xff, bios[0x84] + 1u, kept ? "kept" : "changed", vectors ? "kept" : "changed", keys,
-        static_cast<unsigned long>(ticks), static_cast<unsigned long>(doscalls13), range);
+        line, sizeof line,
+        "status %u mode %u rows %u screen %s vectors %s keys %d ticks %lu dos13 %lu irq5 %lu/%lu range %s\r\n", status,
+        m.ax & 0xff, bios[0x84] + 1u, kept ? "kept" : "changed", vectors ? "kept" : "changed", keys,
+        static_cast<unsigned long>(ticks), static_cast<unsigned long>(doscalls13),
+        static_cast<unsigned long>(irq5asked), static_cast<unsigned long>(irq5seen), range);
     const uint16_t res = dos(0x3c00, 0, 0, "RESULT.TXT", &failed);
     if (failed)
         return 2;
