@@ -417,6 +417,18 @@ def randompath(rng, frames):
     return "\n".join(path) + "\n"
 
 
+def movingpath(rng, frames):
+    """A random walk that moves every frame, by up to 8 pixels each way,
+    turning back at the screen's edges."""
+    x, y, path = 160, 100, []
+    while len(path) < frames:
+        nx, ny = x + rng.randint(-8, 8), y + rng.randint(-8, 8)
+        if (nx, ny) != (x, y) and 0 <= nx < 320 and 0 <= ny < 200:
+            x, y = nx, ny
+            path.append("%d %d" % (x, y))
+    return "\n".join(path) + "\n"
+
+
 def checkfolder(a, text):
     """A fresh drive C: with the check build, its pictures and the path."""
     work = tempfile.mkdtemp(prefix="dosbox")
@@ -455,7 +467,7 @@ def case_paths(xs, a):
 def case_speed(xs, a):
     """Not a test: the check programs' cost of a moving frame in DOSBox
     cycles, timed by the BIOS clock at fixed cycle counts."""
-    text = randompath(random.Random(a.seed), a.frames)
+    text = movingpath(random.Random(a.seed), a.frames)
     for cycles in a.cycles:
         for prog, exe in (("fintrail", "FINTRAIL"), ("beadtrail", "BEADTRL")):
             work = checkfolder(a, text)
