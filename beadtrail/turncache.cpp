@@ -120,18 +120,53 @@ uint32_t slotof(const turnkeytype &k)
 
 // The turned picture as rotput's rule makes it, with the pivot landing on
 // (0, 0): rows r.miny..r.maxy, columns r.minx..r.maxx, 0 where no picture
-// pixel lands.
-void turnpixels(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
+// pixel lands; the sums in T.
+template <typename T>
+void turnpixelsin(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
 {
     const Picture *pic = cache->pic;
-    const int64_t xsize = pic[0], ysize = pic[1];
-    for (int64_t y = r.miny; y <= r.maxy; y++)
-        for (int64_t x = r.minx; x <= r.maxx; x++) {
-            const int64_t rotx = ((x * m.COSINE2 - y * m.SINE2) >> 8) + cache->xoffset;
-            const int64_t roty = ((x * m.SINE2 + y * m.COSINE2) >> 8) + cache->yoffset;
+    const T xsize = pic[0], ysize = pic[1], SINE2 = m.SINE2, COSINE2 = m.COSINE2;
+    for (T y = static_cast<T>(r.miny); y <= r.maxy; y++)
+        for (T x = static_cast<T>(r.minx); x <= r.maxx; x++) {
+            const T rotx = ((x * COSINE2 - y * SINE2) >> 8) + cache->xoffset;
+            const T roty = ((x * SINE2 + y * COSINE2) >> 8) + cache->yoffset;
             const bool inside = rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize;
             *out++ = inside ? pic[2 + roty * xsize + rotx] : 0;
         }
+}
+
+// With the rectangle within 16 bits (makeimage's test) and factors below
+// 2^14, as every factor of scales near 1 is, no sum reaches 2^31: 32-bit
+// sums, which a 16-bit processor's build makes far more cheaply, are
+// exact. Other factors take 64 bits.
+void turnpixels(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
+{
+    constexpr int32_t SMALL = 1 << 14;
+    if (m.SINE2 > -SMALL && m.SINE2 < SMALL && m.COSINE2 > -SMALL && m.COSINE2 < SMALL)
+        turnpixelsin<int32_t>(cache, m, r, out);
+    else
+        turnpixelsin<int64_t>(cache, m, r, out);
+}
+
+// Frees other images' pixels, in the order of a hand going round the
+// slots and passing over an image once if it was drawn since the hand
+// last came by, until `more` bytes fit the budget; false if they cannot.
+bool makeroom(turncachetype *cache, const turnimagetype *keep, long more)
+{
+    for (long looked = 0; cache->bytes + more > TURNBUDGET && looked < 2L * TURNSLOTS; looked++) {
+        turnimagetype &slot = cache->images[cache->hand];
+        cache->hand = (cache->hand + 1) % TURNSLOTS;
+        if (&slot == keep || slot.room == 0)
+            continue;
+        if (slot.used) {
+            slot.used = false;
+            continue;
+        }
+        dos_free(slot.pixels);
+        cache->bytes -= slot.room;
+        slot = turnimagetype{};
+    }
+    return cache->bytes + more <= TURNBUDGET;
 }
 
 // Makes image m for its key, cut to the box of its non-zero pixels; false
@@ -155,7 +190,7 @@ bool makeimage(turncachetype *cache, turnimagetype *m)
     const int64_t bw = std::max<int64_t>(right - left + 1, 0), bh = std::max<int64_t>(bottom - top + 1, 0);
     if (bw * bh > m->room) {
         const long more = static_cast<long>(bw * bh) - m->room;
-        if (cache->bytes + more > TURNBUDGET)
+        if (!makeroom(cache, m, more))
             return false;
         uint8_t *p = static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(bw * bh)));
         if (!p)
@@ -184,8 +219,10 @@ turnimagetype *findimage(turncachetype *cache, const turnkeytype &k)
     turnimagetype *m = nullptr;
     for (uint32_t i = 0; i < TURNPROBES; i++) {
         turnimagetype &slot = cache->images[(first + i) % TURNSLOTS];
-        if (samekey(slot, k))
+        if (samekey(slot, k)) {
+            slot.used = true;
             return &slot;
+        }
         if (!slot.full) {
             m = &slot;
             break;

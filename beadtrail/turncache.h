@@ -38,8 +38,10 @@
 //   turnfree(cache) releases everything; the cache is empty again.
 // Images live in a table of TURNSLOTS, each found from its factors within
 // a few slots; where those are taken, a new image takes the place of an
-// old one. About 2,000 sets of factors occur at scale 1. Building with
-// smaller TURNSLOTS or TURNBUDGET makes the cache fit a small machine.
+// old one. When the budget is spent, a new image frees the pixels of
+// others, passing over those drawn lately (a hand going round the slots,
+// giving each image found since its last pass one more round). About 2,000 sets of factors occur at scale 1. Building
+// with smaller TURNSLOTS or TURNBUDGET makes the cache fit a small machine.
 //
 // Plain twin: rotput itself, and refrotput (ref/spriteref.h); tied byte for
 // byte by frame_test (turncache: random draws, every kind of change since
@@ -67,6 +69,7 @@ struct turnimagetype {
     uint8_t *pixels;                  // width * height bytes, row by row
     uint16_t room;                    // bytes `pixels` can hold
     bool full;                        // whether the image is made
+    bool used;                        // found since the budget's hand passed
 };
 
 struct turnkeytype {
@@ -80,6 +83,7 @@ struct turncachetype {
     int16_t xoffset, yoffset;
     turnimagetype *images; // TURNSLOTS of them
     long bytes;            // held by the images' pixels
+    uint32_t hand;         // the slot the budget frees from next
 };
 
 bool turnprepare(turncachetype *cache, const Picture *pic, int16_t xoffset, int16_t yoffset);
