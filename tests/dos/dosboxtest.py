@@ -22,8 +22,8 @@ beadtrail runs from the image as above. CASE conf: DOSBox as ./run dos
 PROGRAM starts it shows the picture at 4:3 and closes with the program.
 CASE failures: pictures missing, a folder, too short or empty (and the
 warning for a picture shorter than its size), too little
-memory for the back buffer or for the program itself, and no mouse driver,
-each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
+memory for the back buffer or for the program itself, no mouse driver, and
+no coprocessor (CR0.EM set, where an FPU instruction would trap), each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
 emulated, so nothing of a later processor passes, and the interrupt call's
 rewritten instruction must really be fetched anew.
 CASE paths: the check build (DIR/check/) of both programs along random
@@ -369,6 +369,8 @@ def case_failures(xs, a):
         ("no memory for the program", ["BEADTRL.COM"], {}, "%d BEADTRL.COM" % loadable,
          b"Not enough memory to start the program.\r\n", 1),
         ("no mouse driver", ["FINTRAIL.COM"], {}, "/M 0 FINTRAIL.COM", b"This program needs a mouse driver.\r\n", 1),
+        ("no coprocessor (CR0.EM set)", ["FINTRAIL.COM"], {}, "/E 0 FINTRAIL.COM",
+         b"This program needs a maths coprocessor (a 387, or a 486DX or later).\r\n", 1),
     ]
     for what, files, made, args, output, status in runs:
         work = folder(a, files)

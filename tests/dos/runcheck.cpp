@@ -1,12 +1,13 @@
 // runcheck - a DOS helper of the DOSBox tests: runs a program the way a
 // test needs and writes what came of it.
 //
-//   RUNCHECK [/M] [/R] [/5] [/I] KB PROGRAM
+//   RUNCHECK [/M] [/R] [/5] [/I] [/E] KB PROGRAM
 // KB above 0 keeps all memory but KB kilobytes to itself while PROGRAM
 // runs; /M points the mouse driver's vector at a bare IRET (as on a PC
 // without a driver); /R puts mousehook (hooks.S) in front of the driver; /5
 // starts PROGRAM in 80x50 text (the 8x8 font); /I makes the sound card
-// raise IRQ5 every fourth clock tick while it runs (timerhook, irq5hook).
+// raise IRQ5 every fourth clock tick while it runs (timerhook, irq5hook);
+// /E sets CR0.EM, as a BIOS does on a board without a coprocessor.
 // The program's standard
 // output and error go to OUTPUT.TXT; RESULT.TXT gets one line:
 //   status S mode M rows R screen kept vectors kept keys K ticks T dos13 D irq5 A/S range X0-X1 Y0-Y1
@@ -72,6 +73,15 @@ void outport(uint16_t port, uint8_t v)
     asm volatile("outb %0, %1" : : "a"(v), "d"(port));
 }
 
+// Sets or clears CR0.EM: FPU instructions trap (int 7) while it is set.
+void emulation(bool on)
+{
+    uint16_t msw;
+    asm volatile("smsw %0" : "=r"(msw));
+    msw = static_cast<uint16_t>(on ? msw | 4 : msw & ~4);
+    asm volatile("lmsw %0" : : "r"(msw));
+}
+
 // Waits until the BIOS clock has moved n ticks.
 void waitticks(uint32_t n)
 {
@@ -134,7 +144,7 @@ int main()
     const auto *psp = static_cast<const char *>(pointer(static_cast<uint32_t>(codeseg()) << 4));
     std::memcpy(args, psp + 0x81, static_cast<unsigned char>(psp[0x80]));
     char *p = args;
-    bool nomouse = false, hook = false, rows50 = false, irq5 = false;
+    bool nomouse = false, hook = false, rows50 = false, irq5 = false, nofpu = false;
     for (;;) {
         while (*p == ' ')
             p++;
@@ -144,6 +154,7 @@ int main()
         hook |= p[1] == 'R' || p[1] == 'r';
         rows50 |= p[1] == '5';
         irq5 |= p[1] == 'I' || p[1] == 'i';
+        nofpu |= p[1] == 'E' || p[1] == 'e';
         p += 2;
     }
     uint32_t kb = 0;
@@ -200,6 +211,8 @@ int main()
     olddos = getvector(0x21);
     setvector(0x21, vectorof(reinterpret_cast<const void *>(doshook)));
 
+    if (nofpu)
+        emulation(true);
     static char tail[] = "\0\r";
     execblock blk = {0, faroff(tail), farseg(tail), 0x5c, codeseg(), 0x6c, codeseg()};
     regstype r = regsfor(0x4b00);
@@ -212,6 +225,8 @@ int main()
     const uint16_t status = ran ? dos(0x4d00) & 0xff : 0x100 + (r.ax & 0xff);
 
     const uint32_t ticks = *clock - start; // the count wraps at midnight: a test never runs then
+    if (nofpu)
+        emulation(false);
     setvector(0x21, olddos);
     const int keys = drainkeys();
     bool vectors = true;
