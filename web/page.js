@@ -197,8 +197,8 @@
             onrecordstart: recordstart,
             onrecording: recorded,
             onmode: (mode) => {
-                byid("stage").hidden = mode != 19;
-                byid("text").hidden = mode == 19;
+                byid("stage").hidden = mode != Module.pc.graphicsmode;
+                byid("text").hidden = mode == Module.pc.graphicsmode;
             },
             preRun: [() => {
                 files.forEach((file, i) => {

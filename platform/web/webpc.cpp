@@ -15,10 +15,11 @@
 // picture's edge; the centre (320, 100) after a reset until the pointer
 // moves. A press is latched as in the window (windowmap.h), so a click
 // that comes and goes between two reads is still seen. The pointer's place
-// follows the window's rule (pixel centres, clamped to the edge) but is
-// worked out in the page's script, which alone knows the box's fractional
-// CSS edges and the device pixel ratio at the moment of each event; the
-// canvas fills the 4:3 box, with no bars to map around.
+// is the window's rule itself (pointercell): the page's script, which
+// alone knows the box's fractional CSS edges and the device pixel ratio at
+// the moment of each event, keeps the centre of the pointer's pixel and the
+// box in device pixels, and this side maps them; the canvas fills the 4:3
+// box, with no bars to map around.
 //
 // A finger moves the pointer without pressing; a tap (lifted within a few
 // CSS pixels of where it came down) is a click, the end of a drag is not.
@@ -43,10 +44,11 @@
 // at a wait is the pointer taken over from the page.
 //
 // The page sees Module.pc: repaints (pictures presented), runs (returns
-// from the browser), busy (ms spent in runs, presenting included), mode, mouse (the pointer as the page keeps it; moves
-// counts its changes) and ran, the last finished run: the pointer state it
-// saw, the moves counted by then, and idle, true when it ended with
-// nothing new to show.
+// from the browser), busy (ms spent in runs, presenting included), mode,
+// graphicsmode (the number of mode 13h), mouse (the pointer as the page
+// keeps it; moves counts the changes of its place) and ran, the last
+// finished run: the pointer state it saw, the moves counted by then, and
+// idle, true when it ended with nothing new to show.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -87,248 +89,28 @@ double budget = MAXBUDGET;
 const char RECFILE[] = "/recording.gif"; // in the module's memory
 liverectype recording;
 
-EM_JS(void, webstart, (const uint8_t *videomem, const uint8_t *dac), {
-    var pc = Module.pc = {
-        videomem : videomem,
-        dac : dac,
-        repaints : 0,
-        runs : 0,
-        busy : 0,
-        resumed : performance.now(),
-        mode : 3,
-        mouse : {x : 320, y : 100, held : 0, pressed : 0, moves : 0},
-        ran : {x : 320, y : 100, buttons : 0, moves : 0, idle : false},
-        taken : 0
-    };
-    // Puts the rectangle x, y, w, h of the picture (an ImageData of
-    // 320x200) onto the page's canvas; all of it when the canvas is new.
-    pc.draw = function(image, x, y, w, h)
-    {
-        var c = Module.canvas;
-        if (!c || pc.mode != 19)
-            return;
-        if (c.width != 320 || c.height != 200) {
-            c.width = 320;
-            c.height = 200;
-            c.style.imageRendering = "pixelated";
-            x = y = 0;
-            w = 320;
-            h = 200;
-        }
-        c.getContext("2d").putImageData(image, 0, 0, x, y, w, h);
-    };
-    function clamp(v, lo, hi)
-    {
-        return Math.min(hi, Math.max(lo, v));
-    }
-    function place(e)
-    {
-        var c = Module.canvas;
-        if (!c)
-            return;
-        var box = c.getBoundingClientRect();
-        if (box.width < 1 || box.height < 1)
-            return;
-        var d = window.devicePixelRatio || 1;
-        var px = (Math.floor(e.clientX * d) + 0.5) / d;
-        var py = (Math.floor(e.clientY * d) + 0.5) / d;
-        var x = 2 * clamp(Math.floor((px - box.left) * 320 / box.width), 0, 319);
-        var y = clamp(Math.floor((py - box.top) * 200 / box.height), 0, 199);
-        var m = pc.mouse;
-        if (x != m.x || y != m.y) {
-            m.x = x;
-            m.y = y;
-            m.moves++;
-        }
-    }
-    function buttons(e)
-    {
-        var m = pc.mouse, now = e.buttons & 7;
-        m.pressed |= now & ~m.held;
-        m.held = now;
-    }
-    function graphics()
-    {
-        return pc.mode == 19;
-    }
-    function wake()
-    {
-        if (pc.wake)
-            pc.wake();
-    }
-    // A finger moves the pointer and presses nothing; lifted again
-    // within SLOP CSS pixels of where it came down it is a click (a tap),
-    // otherwise the end of a drag.
-    var SLOP = 10, touch = null;
-    function touched(e)
-    {
-        return e.pointerType == "touch";
-    }
-    // Presses on the page's own controls are theirs, not the mouse's.
-    function control(e)
-    {
-        return e.target && e.target.closest && e.target.closest("button, a, input, label");
-    }
-    window.addEventListener(
-        "pointermove", function(e) {
-            place(e);
-            if (touched(e)) {
-                if (touch && Math.hypot(e.clientX - touch.x, e.clientY - touch.y) > SLOP)
-                    touch.drag = true;
-            } else {
-                buttons(e);
-            }
-            wake();
-        });
-    window.addEventListener(
-        "pointerdown", function(e) {
-            if (control(e))
-                return;
-            place(e);
-            if (touched(e))
-                touch = {x : e.clientX, y : e.clientY, drag : false};
-            else
-                buttons(e);
-            wake();
-            if (graphics()) {
-                if (e.target.setPointerCapture)
-                    e.target.setPointerCapture(e.pointerId);
-                e.preventDefault();
-            }
-        });
-    window.addEventListener(
-        "pointerup", function(e) {
-            if (touched(e)) {
-                if (touch && !touch.drag && !control(e))
-                    pc.mouse.pressed |= 1;
-                touch = null;
-            } else {
-                buttons(e);
-            }
-            wake();
-        });
-    function release()
-    {
-        pc.mouse.held = 0;
-        wake();
-    }
-    window.addEventListener(
-        "pointercancel", function() {
-            touch = null;
-            release();
-        });
-    window.addEventListener("blur", release);
-    window.addEventListener(
-        "contextmenu", function(e) {
-            if (graphics())
-                e.preventDefault();
-        });
-    // The picture as it is now: its 64000 colour indices and the DAC's 256
-    // colours widened to 8 bits (768 bytes).
-    function picture()
-    {
-        var dac = HEAPU8.subarray(pc.dac, pc.dac + 768), palette = new Uint8Array(768);
-        for (var i = 0; i < 768; i++)
-            palette[i] = (dac[i] << 2) | (dac[i] >> 4);
-        return {indices : HEAPU8.slice(pc.videomem, pc.videomem + 64000), palette : palette};
-    }
-    // F12 or PrintScreen hands the picture to the page (Module.onpicture),
-    // which saves it; some systems give PrintScreen only as a key release.
-    var printdown = false;
-    function snapshot(e)
-    {
-        e.preventDefault();
-        if (Module.onpicture)
-            Module.onpicture(picture());
-    }
-    window.addEventListener(
-        "keydown", function(e) {
-            if (!graphics())
-                return;
-            if (e.key == "Escape") {
-                pc.mouse.pressed |= 1;
-                wake();
-            } else if (e.key == "F9") {
-                e.preventDefault();
-                if (!e.repeat) {
-                    pc.recordasked = 1;
-                    wake();
-                }
-            } else if (e.key == "F12" || e.key == "PrintScreen") {
-                printdown = e.key == "PrintScreen";
-                if (!e.repeat)
-                    snapshot(e);
-            }
-        });
-    window.addEventListener(
-        "keyup", function(e) {
-            if (graphics() && e.key == "PrintScreen" && !printdown)
-                snapshot(e);
-            printdown = false;
-        });
-});
+// The pointer as the page hands it over at a wait (webpc.js fills these
+// ten fields in this order): its place in 1/256 device pixels (its
+// PLACEUNIT), unless none was seen since the last reset, the buttons, and
+// whether F9 was pressed.
+struct webpointer {
+    int32_t placed;
+    int32_t x, y;                     // the centre of the pointer's pixel
+    int32_t left, top, width, height; // the canvas's box
+    int32_t held, pressed;
+    int32_t record;
+};
 
-EM_JS(void, webrecording, (const char *file, long frames), {
-    var path = UTF8ToString(file);
-    var bytes = Module.FS.readFile(path);
-    Module.FS.unlink(path);
-    if (Module.onrecording)
-        Module.onrecording(bytes, frames);
-});
-
-EM_JS(void, webrecordstart, (int ok), {
-    if (Module.onrecordstart)
-        Module.onrecordstart(!!ok);
-});
-
-EM_JS(void, webmode, (int m), {
-    Module.pc.mode = m;
-    if (Module.onmode)
-        Module.onmode(m);
-});
-
-EM_JS(void, webreset, (), {
-    var m = Module.pc.mouse;
-    m.x = 320;
-    m.y = 100;
-});
-
-// Shows the rectangle x, y, w, h of the picture (320x200 canvas pixels).
-EM_JS(void, webshow, (const uint32_t *picture, int x, int y, int w, int h), {
-    var pc = Module.pc, image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, 256000), 320, 200);
-    pc.draw(image, x, y, w, h);
-    pc.repaints++;
-});
-
-// Records the finished run, waits for the next animation frame (after a
-// run with nothing new to show: for input, at most IDLEWAIT ms, and then
-// the next frame) and hands over the pointer:
-// x | y << 10 | held << 18 | pressed << 21.
-EM_ASYNC_JS(int, webwait, (int x, int y, int buttons, int idle, int idlewait), {
-    var pc = Module.pc, m = pc.mouse;
-    pc.busy += performance.now() - pc.resumed;
-    pc.ran = {x : x, y : y, buttons : buttons, moves : pc.taken, idle : !!idle};
-    if (idle && m.moves == pc.taken && !m.pressed && m.held == (buttons & 7)) {
-        await new Promise(function(resolve) {
-            var timer = setTimeout(resolve, idlewait);
-            pc.wake = function()
-            {
-                clearTimeout(timer);
-                resolve();
-            };
-        });
-        pc.wake = null;
-    }
-    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
-    pc.runs++;
-    pc.resumed = performance.now();
-    var pressed = m.pressed;
-    m.pressed = 0;
-    pc.taken = m.moves;
-    var record = pc.recordasked | 0;
-    pc.recordasked = 0;
-    return m.x | (m.y << 10) | (m.held << 18) | (pressed << 21) | (record << 24);
-});
+// The page's side (webpc.js).
+extern "C" {
+void webstart(const uint8_t *videomem, const uint8_t *dac, int graphicsmode);
+void webmode(int m);
+void webreset();
+void webshow(const uint32_t *picture, int x, int y, int w, int h);
+void webrecording(const char *file, long frames);
+void webrecordstart(int ok);
+void webwait(int x, int y, int buttons, int idle, int idlewait, webpointer *out);
+}
 
 int64_t microseconds(double ms)
 {
@@ -345,7 +127,7 @@ void start()
     if (started)
         return;
     started = true;
-    webstart(videomem, &machine.dac[0][0]);
+    webstart(videomem, &machine.dac[0][0], GRAPHICSMODE);
     resumed = lastcheck = emscripten_get_now();
 }
 
@@ -415,15 +197,19 @@ void togglerecording(double now)
     }
 }
 
-void take(int got, double now)
+// The pointer's place by the window's rule (windowmap.h): the picture
+// pixel under the centre of the pointer's pixel, clamped to the edge.
+void take(const webpointer &p, double now)
 {
-    state.x = static_cast<int16_t>(got & 1023);
-    state.y = static_cast<int16_t>((got >> 10) & 255);
-    held = static_cast<uint16_t>((got >> 18) & 7);
-    const uint16_t pressed = static_cast<uint16_t>((got >> 21) & 7);
+    if (p.placed) {
+        state.x = static_cast<int16_t>(2 * pointercell(p.x, p.left, p.width, PICW));
+        state.y = pointercell(p.y, p.top, p.height, PICH);
+    }
+    held = static_cast<uint16_t>(p.held & 7);
+    const uint16_t pressed = static_cast<uint16_t>(p.pressed & 7);
     if (pressed)
         latchpress(&latch, pressed, microseconds(now));
-    if ((got >> 24) & 1)
+    if (p.record)
         togglerecording(now);
 }
 
@@ -432,7 +218,8 @@ void take(int got, double now)
 void wait()
 {
     const bool changed = machine.mode == GRAPHICSMODE && present();
-    const int got = webwait(state.x, state.y, state.buttons, !changed, IDLEWAIT);
+    webpointer got = {};
+    webwait(state.x, state.y, state.buttons, !changed, IDLEWAIT, &got);
     const double now = emscripten_get_now();
     // Between two resumes lies one display frame (or more when frames were
     // missed, or the page idled); run for a quarter of one.

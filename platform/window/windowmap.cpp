@@ -3,21 +3,14 @@
 #include "platform.h"
 #include "vgapalette.h"
 
-namespace {
-
-// Picture cell under the pointer centre t / (2 * win) drawable pixels, for
-// a box starting at `start` with `size` pixels over `cells` cells, clamped
-// to the picture. Whole numbers throughout: no rounding slips.
-int16_t cellat(int64_t t, int win, int start, int size, int cells)
+int16_t pointercell(int64_t centre, int64_t start, int64_t size, int cells)
 {
-    const int64_t num = (t - 2 * static_cast<int64_t>(start) * win) * cells;
-    if (num < 0)
+    const int64_t num = (centre - start) * cells;
+    if (num < 0 || size <= 0)
         return 0;
-    const int64_t cell = num / (2 * static_cast<int64_t>(win) * size);
+    const int64_t cell = num / size;
     return static_cast<int16_t>(cell < cells ? cell : cells - 1);
 }
-
-} // namespace
 
 boxtype fitbox(int w, int h)
 {
@@ -53,11 +46,14 @@ driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh)
     const boxtype box = fitbox(draww, drawh);
     if (winw <= 0 || winh <= 0 || box.w <= 0)
         return {PICW, PICH / 2};
-    // The pointer's centre in drawable pixels is (p + 0.5) * draw / win.
+    // The pointer's centre in drawable pixels is (p + 0.5) * draw / win:
+    // in units of 1 / (2 * win) drawable pixels, whole numbers throughout.
     const int64_t tx = (2 * static_cast<int64_t>(px) + 1) * draww;
     const int64_t ty = (2 * static_cast<int64_t>(py) + 1) * drawh;
-    const int16_t col = cellat(tx, winw, box.x, box.w, PICW);
-    const int16_t row = cellat(ty, winh, box.y, box.h, PICH);
+    const int16_t col =
+        pointercell(tx, 2 * static_cast<int64_t>(box.x) * winw, 2 * static_cast<int64_t>(box.w) * winw, PICW);
+    const int16_t row =
+        pointercell(ty, 2 * static_cast<int64_t>(box.y) * winh, 2 * static_cast<int64_t>(box.h) * winh, PICH);
     return {static_cast<int16_t>(2 * col), row};
 }
 

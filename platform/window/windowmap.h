@@ -12,9 +12,14 @@
 //                         known: sizes above 0), nor more than SHARPMOST
 //   windowscale(w, h)     whole multiple of 320x240 for a new window on a
 //                         display area of w x h points (at least 2)
+//   pointercell(centre, start, size, cells)  the pointer rule: the cell
+//                         (0..cells-1) of a picture row or column under the
+//                         centre of the pointer's pixel, for a box from
+//                         `start` over `size`, all three in one unit (whole
+//                         numbers: no rounding slips); clamped to the
+//                         picture's edge
 //   pointermap(...)       the driver position (x 0..639 even, y 0..199) of
-//                         the pointer at a window point, sampled at pixel
-//                         centres and clamped to the picture's edge
+//                         the pointer at a window point, by pointercell
 //   widenpalette(dac, argb)  DAC (6-bit components) to 32-bit ARGB
 // Input and pacing rules (times in microseconds, any origin):
 //   latchtype             a press kept visible for LATCHREADS status reads
@@ -57,6 +62,7 @@ int sharpfactor(boxtype box);
 constexpr int SHARPMOST = 16;
 int sharpcap(boxtype box, int dispw, int disph);
 int windowscale(int w, int h);
+int16_t pointercell(int64_t centre, int64_t start, int64_t size, int cells);
 driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh);
 void widenpalette(const uint8_t dac[256][3], uint32_t argb[256]);
 
