@@ -13,7 +13,8 @@
 (function () {
     // What a visitor does with each kind of download, in the order shown.
     const KINDS = {
-        windows: { label: "Windows", what: "zip: unpack it anywhere and start a program's .exe (64-bit Windows)." },
+        windows: { label: "Windows",
+                   what: "zip: unpack it anywhere and double-click a program's .exe (Windows 10 and 11, 64-bit)." },
         dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
         floppy: { label: "DOS floppy", what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
         debian: { label: "Debian", what: "package: install it, then start a program from the menu or by name:",
