@@ -16,7 +16,8 @@
         windows: { label: "Windows",
                    what: "zip: unpack it anywhere and double-click a program's .exe (Windows 10 and 11, 64-bit)." },
         dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
-        floppy: { label: "DOS floppy", what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
+        floppy: { label: "DOS floppy",
+                  what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
         debian: { label: "Debian", what: "package: install it, then start a program from the menu or by name:",
                   how: "sudo apt install ./FILE" },
         source: { label: "Source", what: "tarball: everything to build and test it yourself; start with",
@@ -139,7 +140,8 @@
         const heading = joined(names);
         document.title = heading;
         byid("heading").textContent = heading;
-        byid("count").textContent = `${NUMBERS[names.length] ?? names.length} small graphics demo${names.length == 1 ? "" : "s"}`;
+        const count = NUMBERS[names.length] ?? names.length;
+        byid("count").textContent = `${count} small graphics demo${names.length == 1 ? "" : "s"}`;
         byid("systems").textContent = systems.length ? ", or take " + (names.length == 1 ? "it" : "them") +
             " home for " + joined([...new Set(systems)]) : "";
         for (const name of names)

@@ -101,8 +101,10 @@ for (const size of SIZES) {
         assert.equal(decodepng(shot).w, size.viewport.width * size.deviceScaleFactor, "the page's screenshot is wider");
         const wide = await page.evaluate(() => {
             const room = document.documentElement.clientWidth;
-            const over = [...document.querySelectorAll("#choice *")].filter((e) => e.getBoundingClientRect().right > room + 0.5);
-            return { scroll: document.documentElement.scrollWidth, room, over: over.map((e) => e.outerHTML.slice(0, 80)) };
+            const over = [...document.querySelectorAll("#choice *")].filter(
+                (e) => e.getBoundingClientRect().right > room + 0.5);
+            return { scroll: document.documentElement.scrollWidth, room,
+                over: over.map((e) => e.outerHTML.slice(0, 80)) };
         });
         assert.ok(wide.scroll <= wide.room, `the page is ${wide.scroll} wide in ${wide.room}`);
         assert.deepEqual(wide.over, [], "elements reach past the right edge");
@@ -214,7 +216,8 @@ test("every download answers 200 with the size and SHA-256 the page states", { t
     assert.ok(floppy === undefined || floppy == FLOPPY, `the floppy image is ${floppy} bytes`);
     // A card's links are files of the list.
     const hrefs = listed.map((d) => d.href);
-    for (const href of await page.locator("#programs a.download").evaluateAll((as) => as.map((a) => a.getAttribute("href"))))
+    const oncards = await page.locator("#programs a.download").evaluateAll((as) => as.map((a) => a.getAttribute("href")));
+    for (const href of oncards)
         assert.ok(hrefs.includes(href), `${href} is on a card but not in the list`);
     await context.close();
 });
