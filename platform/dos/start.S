@@ -37,12 +37,13 @@ _start:
     popf
     pushf
     pop %ax
-    test $0x7000, %ax
-    jz .Lno386
-    /* The test left IF clear and NT set: interrupts on again (the clock,
-       keyboard and mouse are served only then), NT and IOPL clear. */
+    /* The test left IF clear (and NT set on a 386): interrupts on again
+       (the clock, keyboard and mouse are served only then), NT and IOPL
+       clear, before either way on. */
     push $0x0202
     popf
+    test $0x7000, %ax
+    jz .Lno386
     /* Protection already on: a V86 monitor runs DOS and owns the
        descriptor tables, so the segment limits cannot be changed. */
     smsw %ax
