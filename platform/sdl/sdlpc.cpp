@@ -14,13 +14,18 @@
 // Esc, closing the window, SIGINT and SIGTERM read as a held left button
 // until the program leaves mode 13h; a program still polling one second
 // later is ended with status 0; so does the window's loss to another X
-// client. Every mouse button counts as one, the side buttons as bits 3
-// and 4. F11 and Alt+Enter toggle fullscreen (with no window manager to
-// do it, by covering the display); F12 and PrintScreen save the picture
-// (screenshot.h) and name the file on stderr.
+// client. After a signal the program ends so even when it is stuck in a
+// call to an X server that does not answer (a watchdog, QUITTIME and a
+// little more after the signal).
+// At start, closed standard descriptors are opened on /dev/null (so that
+// the X connection never becomes standard error), and SIGPIPE is ignored:
+// a message that cannot be written is dropped and the run goes on. Every mouse button counts as one, the side buttons
+// as bits 3 and 4. F11 and Alt+Enter toggle fullscreen (with no window manager to do it, by covering the display); F12
+// and PrintScreen save the picture (screenshot.h) and name the file on stderr.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,14 +39,16 @@
 
 #include "machine.h"
 #include "screenshot.h"
+#include "stdfds.h"
 #include "sdlwindow.h"
 #include "windowmap.h"
 #include "xwatch.h"
 
 namespace {
 
-constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
-constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
+constexpr int64_t PUMPTIME = 1000;     // longest an input waits unseen
+constexpr int64_t QUITTIME = 1000000;  // grace for the program's shutdown
+constexpr int64_t STUCKTIME = 1250000; // after a signal, the end even inside a call
 
 struct pctype {
     uint32_t argb[256];
@@ -71,9 +78,20 @@ int64_t clockus()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A program that has not ended by then is inside a call that does not
+// return (an X server stopped): it ends as it would have at QUITTIME.
+void onstuck(int)
+{
+    _exit(0);
+}
+
 void onsignal(int)
 {
     const int saved = errno;
+    if (!signalled) {
+        const itimerval watchdog = {{0, 0}, {STUCKTIME / 1000000, STUCKTIME % 1000000}};
+        setitimer(ITIMER_REAL, &watchdog, nullptr);
+    }
     signalled = 1;
     if (wakepipe[1] >= 0 && write(wakepipe[1], "", 1) < 0) {
         // full: a wake-up is pending anyway
@@ -95,6 +113,8 @@ void catchsignals()
         wakepipe[0] = wakepipe[1] = -1;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sa.sa_handler = onstuck;
+    sigaction(SIGALRM, &sa, nullptr);
 }
 
 void refreshrate()
@@ -354,6 +374,8 @@ mousestate mouse_status()
 
 void window_setup(bool fullscreen, int16_t scale)
 {
+    openstdfds();
+    std::signal(SIGPIPE, SIG_IGN);
     pc.startfull = fullscreen;
     pc.startscale = scale;
 }

@@ -29,11 +29,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include "xwatch.h"
 
 namespace {
+
+constexpr std::size_t VIDEOROOM = 8u << 20; // address space the video's start may take
 
 // Without SDL_VIDEODRIVER SDL falls back to an invisible offscreen window,
 // where a program would spin unseen: only drivers that show something
@@ -283,12 +286,33 @@ void presentsurface(windowtype *w, const uint8_t *shown, const uint32_t argb[256
         w->whole = SDL_UpdateWindowSurfaceRects(w->win, &rows, 1) != 0;
 }
 
+// Under an address-space limit the X libraries do not fail cleanly when an
+// allocation inside them fails: they abort, or report a display they lost
+// or never found. The start is refused beforehand, as out of memory,
+// unless VIDEOROOM is free: twice the most that the video's start and the
+// window took beyond the loaded program in a sweep of limits on Xvfb
+// (HACKING.md).
+bool roomforvideo()
+{
+    if (!addresslimited())
+        return true;
+    void *room = mmap(nullptr, VIDEOROOM, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    munmap(room, VIDEOROOM);
+    return true;
+}
+
 } // namespace
 
 bool startvideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    if (!roomforvideo())
+        return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     xcatch(program_invocation_short_name);
     bool started = false;

@@ -127,11 +127,11 @@ class Xserver:
 class Program:
     """One run of a program with its window."""
 
-    def __init__(self, xs, exe, name, park=PARK, args=(), cwd=None, env=None):
+    def __init__(self, xs, exe, name, park=PARK, args=(), cwd=None, env=None, stderr=subprocess.PIPE, start=None):
         self.xs, self.name = xs, name
         xs.xdo("mousemove", *park)
         self.proc = subprocess.Popen([exe, *args], cwd=cwd or os.path.dirname(exe), env=dict(xs.env, **(env or {})),
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=stderr, preexec_fn=start)
         deadline = time.monotonic() + 10
         self.wid = None
         while time.monotonic() < deadline and self.proc.poll() is None:
@@ -655,6 +655,51 @@ def case_screenshot(xs, a):
                 prog.kill()
 
 
+def case_stdio(xs, a):
+    """Standard error closed, or a pipe nobody reads: F12 saves the
+    picture, its line is dropped, and a click still ends the program with
+    status 0. SIGTERM while the X server is stopped ends the program within
+    about a second, status 0."""
+    progs = [(a.fintrail, "fintrail")] + ([(a.beadtrail, "beadtrail")] if a.beadtrail else [])
+    with tempfile.TemporaryDirectory() as tmp:
+        for how in ("closed", "broken pipe"):
+            cwd = os.path.join(tmp, how)
+            os.mkdir(cwd)
+            rd, wr = os.pipe()
+            os.close(rd)
+            prog = Program(xs, a.fintrail, "fintrail", MIDDLE, cwd=cwd, stderr=wr if how == "broken pipe" else None,
+                           start=(lambda: os.close(2)) if how == "closed" else None)
+            os.close(wr)
+            try:
+                prog.drawn()
+                xs.xdo("key", "F12")
+                awaitpng(os.path.join(cwd, "fintrail-0001.png"), "standard error %s" % how)
+                xs.xdo("click", 1)
+                try:
+                    status = prog.proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    raise Failed("standard error %s: still running 5 s after F12 and a click" % how)
+                check(status == 0, "standard error %s: status %d" % (how, status))
+            finally:
+                prog.kill()
+        for exe, name in progs:
+            prog = Program(xs, exe, name, MIDDLE)
+            try:
+                prog.drawn()
+                os.kill(xs.proc.pid, signal.SIGSTOP)
+                began = time.monotonic()
+                prog.proc.send_signal(signal.SIGTERM)
+                try:
+                    status = prog.proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    raise Failed("%s: still running 5 s after SIGTERM with the X server stopped" % name)
+                took = time.monotonic() - began
+                check(status == 0 and took < 2, "%s, X server stopped: status %d after %.1f s" % (name, status, took))
+            finally:
+                os.kill(xs.proc.pid, signal.SIGCONT)
+                prog.kill()
+
+
 def case_xerrors(xs, a):
     """The window destroyed by another client, the client killed and the
     display gone: one line each, and the program ends."""
@@ -747,11 +792,15 @@ def case_hugewindow(xs, a):
 def case_memlimit(xs, a):
     """Under address-space limits (ulimit -v) each program runs, or ends
     with its one line and status 1, with the dummy driver and in Xvfb:
-    never a signal. Below about 23 MB the loader itself refuses."""
+    never a signal, never a display said to be missing or lost. Below
+    about 23 MB the loader itself refuses; just above, beadtrail's own
+    allocation may fail first ("Insufficient memory." on stdout, as the
+    program always said it). The steps are fine where the X libraries
+    used to abort or misreport (23 to 28.5 MB)."""
     if a.sanitized:
         print("address-space limits cannot hold a sanitized build")
         return SKIP
-    limits = [23000, 24000, 25000, 26000, 27000, 28000, 32000, 60000, 200000, 1000000]
+    limits = list(range(23000, 28750, 250)) + [32000, 60000, 200000, 1000000]
     dummy = {k: v for k, v in xs.env.items() if k != "DISPLAY"}
     dummy["SDL_VIDEODRIVER"] = "dummy"
     table, refused = [], set()
@@ -763,8 +812,9 @@ def case_memlimit(xs, a):
                                      stderr=subprocess.PIPE, text=True,
                                      preexec_fn=lambda kb=kb: resource.setrlimit(resource.RLIMIT_AS,
                                                                                  (kb * 1024, kb * 1024)))
-                time.sleep(1)
-                if p.poll() is None:
+                try:
+                    p.wait(timeout=1)
+                except subprocess.TimeoutExpired:
                     p.send_signal(signal.SIGTERM)
                 out, err = p.communicate(timeout=10)
                 what = "%s, %s, ulimit -v %d" % (name, where, kb)
@@ -773,6 +823,8 @@ def case_memlimit(xs, a):
                     table.append((what, "runs"))
                 elif p.returncode == 127 and "error while loading shared libraries" in err:
                     table.append((what, "the loader refuses"))
+                elif p.returncode == 1 and out == "Insufficient memory.\n" and not err:
+                    table.append((what, out.strip()))
                 else:
                     check(p.returncode == 1 and not out
                           and re.fullmatch(r"%s: cannot open a window: [^\n]+\n" % name, err),
@@ -788,7 +840,7 @@ def case_memlimit(xs, a):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",
-                                    "xerrors", "nodisplay", "options", "memlimit", "hugewindow"])
+                                    "xerrors", "nodisplay", "options", "memlimit", "hugewindow", "stdio"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
