@@ -44,21 +44,24 @@ int16_t scalevalue(const char *text)
 
 void printusage(const char *program, const char *summary)
 {
-    std::printf("Usage: %s [--fullscreen] [--scale N]\n"
+    std::printf("Usage: %s [--fullscreen] [--scale N] [--crt | --no-crt]\n"
                 "%s\n"
                 "\n"
                 "  --fullscreen  start in fullscreen\n"
-                "  --scale N     start with a window of N x 320x240 (1 to %d; without it\n"
-                "                the largest that fits the display comfortably)\n"
+                "  --scale N     start with a window of N x 320x240 (1 to %d)\n"
+                "  --crt         scanlines and a light mask over the picture; --no-crt: none\n"
                 "  -h, --help    show this help and exit\n"
                 "  --version     show the version and exit\n"
-                "Other arguments are ignored; an unknown option is warned about.\n"
+                "Other arguments are ignored; an unknown option is warned about. Without\n"
+                "options the window's size, fullscreen and CRT look are those of the last\n"
+                "run, kept in $XDG_CONFIG_HOME/%s/window.conf (~/.config by default).\n"
                 "\n"
                 "In the window: move the mouse to lead the chain; any mouse button, Esc or\n"
-                "closing the window ends the program. F11 or Alt+Enter toggles fullscreen;\n"
-                "F12 or PrintScreen saves the picture as %s-NNNN.png in the current\n"
-                "folder (or in the pictures folder when that is not writable).\n",
-                program, summary, SCALEMOST, program);
+                "closing the window ends the program. F11 or Alt+Enter toggles fullscreen,\n"
+                "F10 the CRT look. F12 or PrintScreen saves the picture as %s-NNNN.png,\n"
+                "F9 starts and stops a recording as %s-NNNN.gif, in the current folder\n"
+                "(the pictures folder when that is the home folder or not writable).\n",
+                program, summary, SCALEMOST, program, program, program);
 }
 
 void warnunknown(const char *program, const optionstype &opts)
@@ -75,6 +78,7 @@ void warnunknown(const char *program, const optionstype &opts)
 const char *readoptions(int argc, const char *const *argv, optionstype *opts)
 {
     *opts = {};
+    opts->crt = -1;
     const char *bad = nullptr;
     bool ended = false; // past `--`
     for (int i = 1; i < argc; i++) {
@@ -89,6 +93,8 @@ const char *readoptions(int argc, const char *const *argv, optionstype *opts)
             opts->version = true;
         } else if (same(a, "--fullscreen")) {
             opts->fullscreen = true;
+        } else if (same(a, "--crt") || same(a, "--no-crt")) {
+            opts->crt = same(a, "--crt") ? 1 : 0;
         } else if (same(a, "--scale") || begins(a, "--scale=", &value)) {
             if (same(a, "--scale"))
                 value = i + 1 < argc ? argv[++i] : nullptr;
@@ -118,7 +124,7 @@ bool startoptions(int argc, const char *const *argv, const char *program, const 
         *status = 2;
     } else {
         warnunknown(program, opts);
-        window_setup(opts.fullscreen, opts.scale);
+        window_setup(opts.fullscreen, opts.scale, opts.crt);
         return true;
     }
     return false;

@@ -1,6 +1,6 @@
 // options.h - the programs' command line.
 //
-// The programs know four options and ignore every other argument, as they
+// The programs know these options and ignore every other argument, as they
 // always ignored their command line; an unknown one that looks like an
 // option (it begins with `-`) earns one warning line, since it is most
 // likely a misspelt one. After `--` nothing is an option.
@@ -9,6 +9,8 @@
 //   --fullscreen    the window starts in fullscreen
 //   --scale N       the window starts at N x 320x240 points, N 1..SCALEMOST
 //                   (also --scale=N); without it the backend chooses
+//   --crt, --no-crt the picture with the CRT look or without; without
+//                   either the backend chooses
 //
 //   readoptions(argc, argv, &opts)
 //       reads them into opts; null, or the message for a known option with
@@ -35,6 +37,7 @@ struct optionstype {
     bool version;
     bool fullscreen;
     int16_t scale;                    // 0: not given
+    int8_t crt;                       // 1 --crt, 0 --no-crt, -1 neither
     int16_t unknowns;                 // how many unknown options, of which the first
     const char *unknown[UNKNOWNKEPT]; // UNKNOWNKEPT are kept
 };

@@ -37,8 +37,10 @@
 // line (options.h) hands on how the user wants the picture shown.
 //   window_setup   called once, before the first mode set: the picture of
 //                  mode 13h starts in fullscreen, and in a window of
-//                  `scale` x 320x240 points (0: the backend's own choice).
-//                  Backends without a window of their own ignore it.
+//                  `scale` x 320x240 points (0: the backend's own choice),
+//                  with the CRT look when `crt` is 1, without it when 0
+//                  (-1: the backend's own choice). Backends without a
+//                  window of their own ignore it.
 //
 // The contract beyond the meanings:
 // - Showing. The programs never ask for a picture: whatever is written to
@@ -84,4 +86,4 @@ void mouse_reset();
 mousestate mouse_status();
 void *dos_alloc(std::size_t size);
 void dos_free(void *block);
-void window_setup(bool fullscreen, int16_t scale);
+void window_setup(bool fullscreen, int16_t scale, int8_t crt);

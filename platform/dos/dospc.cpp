@@ -131,7 +131,7 @@ void dos_free(void *block)
     arenafree(&heap, block);
 }
 
-void window_setup(bool, int16_t)
+void window_setup(bool, int16_t, int8_t)
 {
     // The screen is the PC's own.
 }

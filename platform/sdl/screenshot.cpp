@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,8 +53,8 @@ std::string xdgpictures(const std::string &home)
     return "";
 }
 
-// The number of a name PROGRAM-NNNN.png, or 0.
-long shotnumber(const char *name, const std::string &prefix)
+// The number of a name PROGRAM-NNNN.ext, or 0.
+long shotnumber(const char *name, const std::string &prefix, const char *ext)
 {
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
         return 0;
@@ -61,19 +62,19 @@ long shotnumber(const char *name, const std::string &prefix)
     std::size_t n = 0;
     while (digits[n] >= '0' && digits[n] <= '9')
         n++;
-    if (n < 4 || n > 9 || std::strcmp(digits + n, ".png") != 0)
+    if (n < 4 || n > 9 || std::strcmp(digits + n, ext) != 0)
         return 0;
     return std::strtol(digits, nullptr, 10);
 }
 
-bool highestshot(const std::string &dir, const std::string &prefix, long *highest)
+bool highestshot(const std::string &dir, const std::string &prefix, const char *ext, long *highest)
 {
     DIR *d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d)
         return false;
     *highest = 0;
     while (const dirent *e = readdir(d)) {
-        const long n = shotnumber(e->d_name, prefix);
+        const long n = shotnumber(e->d_name, prefix, ext);
         if (n > *highest)
             *highest = n;
     }
@@ -100,6 +101,15 @@ bool writeshot(int fd, const uint8_t *pixels, const uint8_t dac[256][3])
     return ok;
 }
 
+// Whether the current folder is the home folder, as it is for a program
+// started from the desktop's menu: its pictures go to the pictures folder.
+bool athome(const std::string &home)
+{
+    struct stat here, at;
+    return !home.empty() && stat(".", &here) == 0 && stat(home.c_str(), &at) == 0 && here.st_dev == at.st_dev &&
+           here.st_ino == at.st_ino;
+}
+
 std::string describe(const std::string &dir, int error)
 {
     return (dir.empty() ? std::string("the current folder") : dir) + " (" + std::strerror(error) + ")";
@@ -110,7 +120,9 @@ std::string describe(const std::string &dir, int error)
 std::vector<std::string> shotdirs()
 {
     const std::string home = homedir();
-    std::vector<std::string> dirs = {""};
+    std::vector<std::string> dirs;
+    if (!athome(home))
+        dirs.push_back("");
     for (const std::string &d : {xdgpictures(home), home.empty() ? "" : home + "/Pictures", home}) {
         bool known = d.empty();
         for (const std::string &k : dirs)
@@ -121,47 +133,75 @@ std::vector<std::string> shotdirs()
     return dirs;
 }
 
-bool saveshot(const std::string &dir, const char *program, const uint8_t *pixels, const uint8_t dac[256][3],
-              std::string *path)
+int opennumbered(const std::string &dir, const char *program, const char *ext, std::string *path)
 {
     const std::string prefix = std::string(program) + "-";
     long n;
-    if (!highestshot(dir, prefix, &n))
-        return false;
+    if (!highestshot(dir, prefix, ext, &n))
+        return -1;
     for (int tries = 0; tries < TRIES; tries++) {
         char name[32];
-        std::snprintf(name, sizeof name, "%04ld.png", ++n);
+        std::snprintf(name, sizeof name, "%04ld%s", ++n, ext);
         *path = (dir.empty() ? "" : dir + "/") + prefix + name;
         const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-        if (writeshot(fd, pixels, dac))
-            return true;
-        const int saved = errno;
-        unlink(path->c_str());
-        errno = saved;
-        return false;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     errno = EEXIST;
+    return -1;
+}
+
+bool saveshot(const std::string &dir, const char *program, const uint8_t *pixels, const uint8_t dac[256][3],
+              std::string *path)
+{
+    const int fd = opennumbered(dir, program, ".png", path);
+    if (fd < 0)
+        return false;
+    if (writeshot(fd, pixels, dac))
+        return true;
+    const int saved = errno;
+    unlink(path->c_str());
+    errno = saved;
+    return false;
+}
+
+// Tries `attempt` in each of shotdirs() until one works; false with err
+// naming where it was tried and why it failed, after `what`.
+template <typename fn> bool trydirs(const char *what, std::string *err, fn attempt)
+{
+    std::string first;
+    for (const std::string &dir : shotdirs()) {
+        errno = 0;
+        if (attempt(dir))
+            return true;
+        const std::string here = describe(dir, errno ? errno : EIO);
+        *err = std::string(what) + " in " + (first.empty() ? here : first + " nor in " + here);
+        if (first.empty())
+            first = here;
+    }
     return false;
 }
 
 bool takeshot(const char *program, const uint8_t *pixels, const uint8_t dac[256][3], std::string *path,
               std::string *err)
 {
-    int first = 0;
-    for (const std::string &dir : shotdirs()) {
-        errno = 0;
-        if (saveshot(dir, program, pixels, dac, path))
-            return true;
-        const int error = errno ? errno : EIO;
-        if (dir.empty())
-            first = error;
-        *err = "cannot save the picture in " + describe("", first);
-        if (!dir.empty())
-            *err += " nor in " + describe(dir, error);
-    }
-    return false;
+    return trydirs("cannot save the picture", err,
+                   [&](const std::string &dir) { return saveshot(dir, program, pixels, dac, path); });
+}
+
+std::FILE *openrecording(const char *program, std::string *path, std::string *err)
+{
+    std::FILE *fp = nullptr;
+    trydirs("cannot start a recording", err, [&](const std::string &dir) {
+        const int fd = opennumbered(dir, program, ".gif", path);
+        fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (fd >= 0 && !fp) {
+            const int saved = errno;
+            close(fd);
+            unlink(path->c_str());
+            errno = saved;
+        }
+        return fp != nullptr;
+    });
+    return fp;
 }

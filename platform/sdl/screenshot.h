@@ -1,8 +1,11 @@
-// screenshot.h - the picture on the screen kept as a PNG file.
+// screenshot.h - the picture on the screen kept as a PNG file, and where
+// recordings of it go.
 //
-//   shotdirs()   where screenshots go, in order of trial: the current
-//                folder "", then the user's pictures folder (XDG_PICTURES_DIR
-//                of the environment or of user-dirs.dirs in XDG_CONFIG_HOME,
+//   shotdirs()   where screenshots and recordings go, in order of trial:
+//                the current folder "" (unless it is the home folder, as
+//                for a program started from the desktop's menu), then the
+//                user's pictures folder (XDG_PICTURES_DIR of the
+//                environment or of user-dirs.dirs in XDG_CONFIG_HOME,
 //                ~/.config by default), ~/Pictures, and the home folder
 //   saveshot(dir, program, pixels, dac, &path)
 //                writes the 320x200 picture `pixels` (64000 colour indices)
@@ -14,9 +17,15 @@
 //                leaves no file. path: the name written; false with errno
 //   takeshot(program, pixels, dac, &path, &err)
 //                saveshot in each of shotdirs() until one works; false with
-//                err, a message naming where it was tried and why it failed
+//                err, a message naming where it was tried (first and last)
+//                and why it failed
+//   openrecording(program, &path, &err)
+//                a new PROGRAM-NNNN.gif, numbered as screenshots are, in
+//                the first of shotdirs() where one can be made, open for
+//                writing; null with err as takeshot's
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,3 +34,4 @@ bool saveshot(const std::string &dir, const char *program, const uint8_t *pixels
               std::string *path);
 bool takeshot(const char *program, const uint8_t *pixels, const uint8_t dac[256][3], std::string *path,
               std::string *err);
+std::FILE *openrecording(const char *program, std::string *path, std::string *err);

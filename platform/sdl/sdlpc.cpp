@@ -19,9 +19,18 @@
 // little more after the signal).
 // At start, closed standard descriptors are opened on /dev/null (so that
 // the X connection never becomes standard error), and SIGPIPE is ignored:
-// a message that cannot be written is dropped and the run goes on. Every mouse button counts as one, the side buttons
-// as bits 3 and 4. F11 and Alt+Enter toggle fullscreen (with no window manager to do it, by covering the display); F12
-// and PrintScreen save the picture (screenshot.h) and name the file on stderr.
+// a message that cannot be written is dropped and the run goes on. Every
+// mouse button counts as one, the side buttons as bits 3 and 4. F11 and
+// Alt+Enter toggle fullscreen (with no window manager to do it, by
+// covering the display); F10 the CRT look; F12 and PrintScreen save the
+// picture (screenshot.h); F9 starts and stops a recording of the pictures
+// presented (liverec.h), which the end of mode 13h stops too. What was
+// saved, and where, is said on stderr and for a few seconds in the
+// window's title, which says so while a recording runs.
+//
+// The window's size, fullscreen and the CRT look are kept between runs
+// (remember.h) when the window closes; the command line's choices
+// (window_setup) come before the kept ones.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -37,7 +46,9 @@
 #include <string>
 #include <thread>
 
+#include "liverec.h"
 #include "machine.h"
+#include "remember.h"
 #include "screenshot.h"
 #include "stdfds.h"
 #include "sdlwindow.h"
@@ -49,6 +60,7 @@ namespace {
 constexpr int64_t PUMPTIME = 1000;     // longest an input waits unseen
 constexpr int64_t QUITTIME = 1000000;  // grace for the program's shutdown
 constexpr int64_t STUCKTIME = 1250000; // after a signal, the end even inside a call
+constexpr int64_t TITLETIME = 4000000; // how long the title tells of a file
 
 struct pctype {
     uint32_t argb[256];
@@ -62,13 +74,19 @@ struct pctype {
     trailtype trail;
     bool quit;
     int64_t quitat;
-    bool startfull;     // the window's start, from the command line
-    int16_t startscale; // 0: windowscale's choice
+    bool startfull;       // the window's start, from the command line
+    int16_t startscale;   // 0: windowscale's choice
+    int8_t startcrt = -1; // -1: as kept
+    settingstype kept;    // as the last run left them, then as this one does
+    std::string keptin;   // their file
+    int64_t titleuntil;   // when the title's news ends; 0: none
+    std::string recpath;
     windowtype w;
 };
 
 uint8_t *const videomem = vga_memory();
 pctype pc;
+liverectype rec;
 volatile std::sig_atomic_t signalled = 0;
 int wakepipe[2] = {-1, -1}; // a signal's byte ends the wait for input
 
@@ -135,11 +153,74 @@ bool openshown()
     if (!startvideo())
         return false;
     catchsignals();
-    if (!openwindow(&pc.w, pc.startfull, pc.startscale))
+    const bool chosen = pc.startfull || pc.startscale;
+    const int k = pc.startscale;
+    pc.w.crt = pc.startcrt >= 0 ? pc.startcrt == 1 : pc.kept.crt;
+    if (!openwindow(&pc.w, chosen ? pc.startfull : pc.kept.fullscreen, k ? 320 * k : pc.kept.width,
+                    k ? 240 * k : pc.kept.height))
         return false;
+    if (!isfullscreen(pc.w))
+        SDL_GetWindowSize(pc.w.win, &pc.kept.width, &pc.kept.height);
     refreshrate();
     pc.dirty = true;
     return true;
+}
+
+// The window's title: its news for a few seconds, else the program's name
+// and whether a recording runs.
+void settitle(const std::string &news, int64_t now)
+{
+    const char *name = program_invocation_short_name;
+    pc.titleuntil = news.empty() ? 0 : now + TITLETIME;
+    const std::string title = !news.empty() ? std::string(name) + ": " + news
+                              : rec.on      ? std::string(name) + ": recording " + pc.recpath + " (F9 stops)"
+                                            : name;
+    SDL_SetWindowTitle(pc.w.win, title.c_str());
+}
+
+void tell(const std::string &news, int64_t now)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, news.c_str());
+    if (pc.w.win)
+        settitle(news, now);
+}
+
+double milliseconds(int64_t us)
+{
+    return static_cast<double>(us) / 1000;
+}
+
+// Ends the recording: the file whole, or none and why.
+void stoprecording(int64_t now)
+{
+    bool ok = recstop(&rec, milliseconds(now));
+    const int error = errno;
+    ok = std::fclose(rec.gif.fp) == 0 && ok;
+    rec.gif.fp = nullptr;
+    if (ok) {
+        tell("saved the recording as " + pc.recpath + ", " + std::to_string(rec.frames) + " frames", now);
+        return;
+    }
+    unlink(pc.recpath.c_str());
+    tell("cannot write the recording " + pc.recpath + ": " + std::strerror(error ? error : EIO), now);
+}
+
+void togglerecording(int64_t now)
+{
+    if (rec.gif.fp) {
+        stoprecording(now);
+        return;
+    }
+    std::string err;
+    std::FILE *fp = openrecording(program_invocation_short_name, &pc.recpath, &err);
+    if (!fp) {
+        tell(err, now);
+        return;
+    }
+    recstart(&rec, fp, milliseconds(now));
+    recshown(&rec, pc.shown, machine.dac, milliseconds(now));
+    std::fprintf(stderr, "%s: recording %s (F9 stops)\n", program_invocation_short_name, pc.recpath.c_str());
+    settitle("", now);
 }
 
 void show(int64_t now)
@@ -147,6 +228,21 @@ void show(int64_t now)
     present(&pc.w, videomem, pc.shown, pc.argb, pc.dirty);
     pc.next = presentnext(now, pc.next, pc.interval);
     pc.dirty = false;
+    if (rec.on && !recshown(&rec, pc.shown, machine.dac, milliseconds(now)))
+        stoprecording(now);
+}
+
+// The window goes: a recording ends with it, and its settings are kept.
+void closeshown(int64_t now)
+{
+    if (rec.gif.fp)
+        stoprecording(now);
+    if (!pc.w.win)
+        return;
+    pc.kept.fullscreen = isfullscreen(pc.w);
+    pc.kept.crt = pc.w.crt;
+    keep(pc.keptin, pc.kept); // at worst the next run starts as new
+    closewindow(&pc.w);
 }
 
 void askquit(int64_t now)
@@ -183,20 +279,23 @@ void pointer(int x, int y, int64_t now)
     }
 }
 
-void screenshot()
+void screenshot(int64_t now)
 {
     std::string path, err;
-    if (takeshot(program_invocation_short_name, videomem, machine.dac, &path, &err))
-        std::fprintf(stderr, "%s: saved the picture as %s\n", program_invocation_short_name, path.c_str());
-    else
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, err.c_str());
+    tell(takeshot(program_invocation_short_name, videomem, machine.dac, &path, &err) ? "saved the picture as " + path
+                                                                                     : err,
+         now);
 }
 
 void windowevent(const SDL_WindowEvent &e, int64_t now)
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE: askquit(now); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: relayout(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        relayout();
+        if (!isfullscreen(pc.w))
+            SDL_GetWindowSize(pc.w.win, &pc.kept.width, &pc.kept.height);
+        break;
     case SDL_WINDOWEVENT_EXPOSED: pc.dirty = true; break;
     case SDL_WINDOWEVENT_MOVED:
         refreshrate();
@@ -216,7 +315,13 @@ void keyevent(const SDL_KeyboardEvent &e, int64_t now)
     else if (!e.repeat && (key == SDLK_F11 || (key == SDLK_RETURN && (e.keysym.mod & KMOD_ALT))))
         setfullscreen(&pc.w, !isfullscreen(pc.w));
     else if (!e.repeat && (key == SDLK_F12 || key == SDLK_PRINTSCREEN))
-        screenshot();
+        screenshot(now);
+    else if (!e.repeat && key == SDLK_F9)
+        togglerecording(now);
+    else if (!e.repeat && key == SDLK_F10) {
+        setcrt(&pc.w, !pc.w.crt);
+        pc.dirty = true;
+    }
 }
 
 void handle(const SDL_Event &e, int64_t now)
@@ -286,7 +391,11 @@ void service()
         changed = false;
         now = clockus();
     }
-    const int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    if (pc.titleuntil && now >= pc.titleuntil)
+        settitle("", now);
+    int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    if (pc.titleuntil && wait > pc.titleuntil - now)
+        wait = pc.titleuntil - now; // to take the news away in time
     if (wait > 0)
         waitinput(wait);
 }
@@ -310,7 +419,7 @@ void textservice(int64_t now)
 
 [[noreturn]] void finish(int status)
 {
-    closewindow(&pc.w);
+    closeshown(clockus());
     SDL_Quit();
     std::exit(status);
 }
@@ -325,7 +434,7 @@ void bios_setmode(uint8_t mode)
             finish(1);
         }
     } else {
-        closewindow(&pc.w);
+        closeshown(clockus());
     }
     if (machine_setmode(mode)) {
         widenpalette(machine.dac, pc.argb);
@@ -372,10 +481,14 @@ mousestate mouse_status()
     return {buttons, pos.x, pos.y};
 }
 
-void window_setup(bool fullscreen, int16_t scale)
+void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
     openstdfds();
     std::signal(SIGPIPE, SIG_IGN);
     pc.startfull = fullscreen;
     pc.startscale = scale;
+    pc.startcrt = crt;
+    // Now, while memory is plenty: the window may open near a limit.
+    pc.keptin = rememberpath(program_invocation_short_name);
+    recall(pc.keptin, &pc.kept);
 }

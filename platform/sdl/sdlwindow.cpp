@@ -20,6 +20,10 @@
 //   surf      the window's own pixels, of which only the part the
 //             displays show is drawn, and of that only the rows showing
 //             changed picture rows are redrawn and sent to the display.
+// With the CRT look (crt.h), its factors are multiplied over the box: on
+// the processor into surf's rows as they are drawn, by the renderer from
+// two thin textures stretched over the box (scan, one texel a box row;
+// mask, one a box column). shown, and so every screenshot, stays as it is.
 // A renderer chosen with SDL_RENDER_DRIVER is used as it is. Failing to
 // get a window or any way of drawing into it ends the program with
 // "<program>: cannot open a window: <reason>" and status 1 (sdlpc.cpp).
@@ -60,6 +64,48 @@ void displaysize(const windowtype &win, int *w, int *h)
     }
 }
 
+// A texture of n texels (across, or down), each a factor as a grey that
+// multiplies what lies under it; null when it cannot be made.
+SDL_Texture *factortexture(SDL_Renderer *ren, const uint16_t *f, int n, bool across)
+{
+    SDL_Texture *t =
+        SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, across ? n : 1, across ? 1 : n);
+    uint32_t *texels = static_cast<uint32_t *>(std::malloc(sizeof(uint32_t) * static_cast<std::size_t>(n)));
+    bool ok = t && texels;
+    for (int i = 0; ok && i < n; i++) {
+        const uint32_t v = f[i] > 255 ? 255 : f[i];
+        texels[i] = 0xff000000u | v << 16 | v << 8 | v;
+    }
+    ok = ok && SDL_UpdateTexture(t, nullptr, texels, across ? 4 * n : 4) == 0 &&
+         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_MOD) == 0 && SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest) == 0;
+    std::free(texels);
+    if (!ok && t)
+        SDL_DestroyTexture(t);
+    return ok ? t : nullptr;
+}
+
+void dropcrt(windowtype *w)
+{
+    crtfree(&w->crtf);
+    if (w->scan)
+        SDL_DestroyTexture(w->scan);
+    if (w->mask)
+        SDL_DestroyTexture(w->mask);
+    w->scan = w->mask = nullptr;
+}
+
+// The CRT look's textures for the box as it is now; without them the
+// picture is shown plain.
+void layoutcrt(windowtype *w)
+{
+    dropcrt(w);
+    if (!w->crt || !crtmake(&w->crtf, w->box.w, w->box.h, {0, 0, w->box.w, w->box.h}))
+        return;
+    w->scan = factortexture(w->ren, w->crtf.rows, w->crtf.h, false);
+    w->mask = factortexture(w->ren, w->crtf.cols, w->crtf.w, true);
+    crtfree(&w->crtf);
+}
+
 // The sharp stage for the window as it is now. Without it the picture is
 // still shown, only softer.
 void layoutrenderer(windowtype *w)
@@ -87,6 +133,7 @@ void layoutrenderer(windowtype *w)
         }
         w->sharpk = k;
     }
+    layoutcrt(w);
 }
 
 // The part of the window the displays show, in pixels: a window larger
@@ -116,6 +163,7 @@ SDL_Rect shownpart(const windowtype &w)
 bool layoutsurface(windowtype *w)
 {
     scalefree(&w->scale);
+    dropcrt(w);
     w->draww = w->winw;
     w->drawh = w->winh;
     w->surf = SDL_GetWindowSurface(w->win);
@@ -136,6 +184,8 @@ bool layoutsurface(windowtype *w)
     const bool shown = part.w > 0 && part.h > 0;
     if (shown && !scalemake(&w->scale, sharpfactor(w->box), w->box.w, w->box.h, w->part))
         SDL_OutOfMemory();
+    if (shown && w->crt && !crtmake(&w->crtf, w->box.w, w->box.h, w->part))
+        w->crt = false; // without memory for it, the picture plain
     if ((shown && !w->scale.lines) || SDL_FillRect(w->surf, &w->onscreen, SDL_MapRGB(w->surf->format, 0, 0, 0)) != 0) {
         scalefree(&w->scale);
         w->surf = nullptr;
@@ -147,6 +197,7 @@ bool layoutsurface(windowtype *w)
 
 void closerenderer(windowtype *w)
 {
+    dropcrt(w);
     if (w->sharp)
         SDL_DestroyTexture(w->sharp);
     if (w->pic)
@@ -253,9 +304,14 @@ void presentrenderer(windowtype *w, const uint8_t *shown, const uint32_t argb[25
             return; // nothing drawn now could reach the window
     }
     const SDL_Rect dst = {w->box.x, w->box.y, w->box.w, w->box.h};
-    if (SDL_SetRenderDrawColor(w->ren, 0, 0, 0, 255) == 0 && SDL_RenderClear(w->ren) == 0 &&
-        SDL_RenderCopy(w->ren, drawn, nullptr, &dst) == 0)
-        SDL_RenderPresent(w->ren);
+    if (SDL_SetRenderDrawColor(w->ren, 0, 0, 0, 255) != 0 || SDL_RenderClear(w->ren) != 0 ||
+        SDL_RenderCopy(w->ren, drawn, nullptr, &dst) != 0)
+        return;
+    if (w->scan && w->mask) {
+        SDL_RenderCopy(w->ren, w->scan, nullptr, &dst);
+        SDL_RenderCopy(w->ren, w->mask, nullptr, &dst);
+    }
+    SDL_RenderPresent(w->ren);
 }
 
 // Box rows showing picture rows first..last are redrawn and sent.
@@ -276,6 +332,8 @@ void presentsurface(windowtype *w, const uint8_t *shown, const uint32_t argb[256
         uint8_t *part =
             static_cast<uint8_t *>(w->surf->pixels) + static_cast<std::ptrdiff_t>(y) * w->surf->pitch + 4 * x;
         scaledraw(&w->scale, shown, pal, part, w->surf->pitch, top, bottom);
+        if (w->crt)
+            crtdraw(&w->crtf, part, w->surf->pitch, top, bottom);
     }
     if (SDL_MUSTLOCK(w->surf))
         SDL_UnlockSurface(w->surf);
@@ -359,9 +417,17 @@ void closewindow(windowtype *w)
 {
     closerenderer(w);
     scalefree(&w->scale);
+    const bool crt = w->crt; // a choice, kept for the next window
     if (w->win)
         SDL_DestroyWindow(w->win); // and its surface
     *w = {};
+    w->crt = crt;
+}
+
+void setcrt(windowtype *w, bool on)
+{
+    w->crt = on;
+    layout(w);
 }
 
 bool isfullscreen(const windowtype &w)
@@ -389,16 +455,17 @@ void setfullscreen(windowtype *w, bool on)
     w->byhand = on;
 }
 
-bool openwindow(windowtype *w, bool full, int16_t scale)
+bool openwindow(windowtype *w, bool full, int width, int height)
 {
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         area = {0, 0, 640, 480};
-    const int k = scale ? scale : windowscale(area.w, area.h);
+    const int k = windowscale(area.w, area.h);
     // Hidden until the renderer is made: making it may replace the window,
     // and input sent to the first one would be lost.
-    w->win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
-                              240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    w->win = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              width ? width : 320 * k, height ? height : 240 * k,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!w->win || !openpicture(w)) {
         const std::string reason = SDL_GetError(); // closing may overwrite it
         closewindow(w);

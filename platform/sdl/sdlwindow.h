@@ -4,18 +4,21 @@
 //
 //   startvideo()          SDL's video, once, on a driver that shows
 //                         something; false with SDL's error set
-//   openwindow(w, full, scale)  after startvideo: a window titled with the
-//                         program's name, hidden until a way of drawing
-//                         into it is made, of scale x 320x240 points
-//                         (0: windowscale's choice), in fullscreen when
-//                         `full`, laid out; false with SDL's error set and
-//                         *w empty
+//   openwindow(w, full, width, height)  after startvideo: a window titled
+//                         with the program's name, hidden until a way of
+//                         drawing into it is made, of width x height points
+//                         (0 x 0: windowscale's choice of 320x240 times a
+//                         whole factor), in fullscreen when `full`, laid
+//                         out, with the CRT look when w->crt; false with
+//                         SDL's error set and *w empty
 //   closewindow(w)        closes it, if open; *w is then empty
 //   layout(w)             sizes and scaling stages for the window's size
 //                         now, after a resize or a move
 //   refreshinterval(win)  one refresh of the window's display in
 //                         microseconds (DEFAULTHZ when unknown)
 //   isfullscreen(w), setfullscreen(w, on)
+//   setcrt(w, on)         the CRT look (crt.h) on or off; the next present
+//                         must be of all
 //   present(w, vmem, shown, argb, all)  shows video memory `vmem` through
 //                         the colours `argb` and keeps it in `shown`; only
 //                         rows that differ from `shown` are redrawn unless
@@ -28,6 +31,7 @@
 #include <cstdint>
 
 #include "cpuscale.h"
+#include "crt.h"
 #include "platform.h"
 #include "windowmap.h"
 
@@ -47,17 +51,21 @@ struct windowtype {
     int winw, winh;   // window size in points
     int draww, drawh; // drawable size in pixels
     boxtype box;
-    bool cursor;   // system cursor shown
-    int xfd = -1;  // the X connection's socket, or -1
-    bool byhand;   // covering the display for want of a window manager
-    SDL_Rect back; // where it was before
+    bool cursor;              // system cursor shown
+    int xfd = -1;             // the X connection's socket, or -1
+    bool byhand;              // covering the display for want of a window manager
+    SDL_Rect back;            // where it was before
+    bool crt;                 // the CRT look: by crtf on the processor, else by
+    crttype crtf;             // scan (1 x box height) and mask (box width x 1)
+    SDL_Texture *scan, *mask; // multiplied over the picture
 };
 
 bool startvideo();
-bool openwindow(windowtype *w, bool full, int16_t scale);
+bool openwindow(windowtype *w, bool full, int width, int height);
 void closewindow(windowtype *w);
 void layout(windowtype *w);
 int64_t refreshinterval(SDL_Window *win);
 bool isfullscreen(const windowtype &w);
 void setfullscreen(windowtype *w, bool on);
+void setcrt(windowtype *w, bool on);
 void present(windowtype *w, const uint8_t *vmem, uint8_t shown[PICSIZE], const uint32_t argb[256], bool all);

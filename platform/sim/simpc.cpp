@@ -173,7 +173,7 @@ mousestate mouse_status()
     return pc.source ? pc.source(pc.sourcectx, read) : scripted();
 }
 
-void window_setup(bool, int16_t)
+void window_setup(bool, int16_t, int8_t)
 {
     // A simulated PC has no window to shape.
 }

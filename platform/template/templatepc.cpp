@@ -77,10 +77,12 @@ mousestate mouse_status()
 }
 
 // How the user wants the picture shown, from the command line (options.h):
-// fullscreen, and a window of scale x 320x240 (0: the backend's choice).
-// A backend without a window of its own ignores it.
-void window_setup(bool fullscreen, int16_t scale)
+// fullscreen, a window of scale x 320x240 (0: the backend's choice), and
+// the CRT look on (1), off (0) or the backend's choice (-1). A backend
+// without a window of its own ignores it.
+void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
     (void)fullscreen; // fill in
     (void)scale;
+    (void)crt;
 }

@@ -291,7 +291,7 @@ mousestate mouse_status()
     return state;
 }
 
-void window_setup(bool, int16_t)
+void window_setup(bool, int16_t, int8_t)
 {
     // The page decides the box's size and fullscreen.
 }

@@ -78,6 +78,23 @@ TEST(options, readstheknownandignorestherest)
     }
 }
 
+TEST(options, crtonoroffornotsaid)
+{
+    const char *const crt[] = {"--crt", nullptr}, *const nocrt[] = {"--no-crt", nullptr},
+                      *const both[] = {"--crt", "--no-crt", nullptr};
+    const struct {
+        const char *const *args;
+        int8_t crt;
+    } cases[] = {{none, -1}, {crt, 1}, {nocrt, 0}, {both, 0}, {full, -1}};
+    for (const auto &c : cases) {
+        const std::vector<const char *> v = argv(c.args);
+        optionstype o;
+        readoptions(static_cast<int>(v.size()), v.data(), &o);
+        EXPECT_EQ(o.crt, c.crt) << (c.args[0] ? c.args[0] : "no arguments");
+        EXPECT_EQ(o.unknowns, 0);
+    }
+}
+
 TEST(options, startsaysandstopsorgoeson)
 {
     struct {
@@ -95,7 +112,10 @@ TEST(options, startsaysandstopsorgoeson)
          "prog: ignoring unknown option -a\n(.|\n)*prog: ignoring unknown option -i\n"
          "prog: ignoring 2 more unknown options\n"},
         {shorthelp, false, 0, "Usage: (.|\n)*-h, --help(.|\n)*", ""},
-        {help, false, 0, "Usage: prog \\[--fullscreen\\] \\[--scale N\\]\nThe summary\\.\n(.|\n)*--version(.|\n)*", ""},
+        {help, false, 0,
+         "Usage: prog \\[--fullscreen\\] \\[--scale N\\] \\[--crt \\| --no-crt\\]\nThe "
+         "summary\\.\n(.|\n)*--version(.|\n)*",
+         ""},
         {version, false, 0, "prog [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
         {scale0, false, 2, "", "prog: --scale needs a whole number from 1 to 16\n"},
         {badwithhelp, false, 0, "Usage: (.|\n)*", ""},

@@ -66,12 +66,18 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
+CONFIGS = tempfile.TemporaryDirectory(prefix="windowconfig-")
+
+
 def programenv():
     """The environment for the programs. Built with the sanitizers, they
     would report at exit what SDL's display libraries keep (X11 and D-Bus
     libraries that SDL loads and unloads itself, so no suppression can name
-    them): leak checking of the programs' own memory is the simulated PC's."""
+    them): leak checking of the programs' own memory is the simulated PC's.
+    Each run keeps its window's settings in a folder of its own, so that no
+    run starts as another left it."""
     env = dict(os.environ)
+    env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(dir=CONFIGS.name)
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     return env
 
@@ -130,7 +136,8 @@ class Program:
     def __init__(self, xs, exe, name, park=PARK, args=(), cwd=None, env=None, stderr=subprocess.PIPE, start=None):
         self.xs, self.name = xs, name
         xs.xdo("mousemove", *park)
-        self.proc = subprocess.Popen([exe, *args], cwd=cwd or os.path.dirname(exe), env=dict(xs.env, **(env or {})),
+        env = dict(xs.env, **dict({"XDG_CONFIG_HOME": tempfile.mkdtemp(dir=CONFIGS.name)}, **(env or {})))
+        self.proc = subprocess.Popen([exe, *args], cwd=cwd or os.path.dirname(exe), env=env,
                                      stdout=subprocess.PIPE, stderr=stderr, preexec_fn=start)
         deadline = time.monotonic() + 10
         self.wid = None
@@ -146,6 +153,16 @@ class Program:
 
     def geometry(self):
         return self.xs.geometry(self.wid)
+
+    def title(self, want, timeout=4):
+        """Waits for the window's title to match the pattern want."""
+        deadline = time.monotonic() + timeout
+        while True:
+            got = (self.xs.xdo("getwindowname", self.wid) or "").strip()
+            if re.fullmatch(want, got):
+                return got
+            check(time.monotonic() < deadline, "%s: the title is %r, not %r" % (self.name, got, want))
+            time.sleep(0.05)
 
     def drawn(self):
         """Waits for the first picture. A press before it falls into the
@@ -734,7 +751,7 @@ def case_options(a):
     cannot open)."""
     env = {k: v for k, v in programenv().items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
-    usage = r"Usage: %s \[--fullscreen\] \[--scale N\]\n(.*\n)+"
+    usage = r"Usage: %s \[--fullscreen\] \[--scale N\] \[--crt \| --no-crt\]\n(.*\n)+"
     rows = [("fintrail", ["--help"], 0, usage % "fintrail", ""),
             ("fintrail", ["--version"], 0, r"fintrail \d+\.\d+\.\d+\n", ""),
             ("fintrail", ["--scale", "0"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
@@ -837,10 +854,115 @@ def case_memlimit(xs, a):
     check(refused, "no limit made a program refuse: the table tests nothing")
 
 
+def boxsum(xs, prog):
+    """The sum of every other pixel's channels over the window."""
+    x, y, w, h = prog.geometry()
+    shot = xshot.grab(xs.env)
+    return sum(sum(shot.pixel(x + i, y + j)) for j in range(0, h, 2) for i in range(0, w, 2))
+
+
+def case_crt(xs, a):
+    """--crt darkens the window's picture by its scanlines and mask while
+    F12 still saves the exact picture; F10 switches it off again."""
+    sums = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        for opt in ("--no-crt", "--crt"):
+            prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args=["--scale", "3", opt], cwd=tmp)
+            try:
+                prog.drawn()
+                frame, dac = expected(a.finref, [prog.moveto(300, 200)])
+                if opt == "--no-crt":
+                    showsframe(prog, frame, dac, "without the CRT look")
+                else:
+                    time.sleep(0.5)
+                sums[opt] = boxsum(xs, prog)
+                if opt == "--crt":
+                    xs.xdo("key", "F12")
+                    w, h, depth, ctype, palette, pixels = awaitpng(os.path.join(tmp, "fintrail-0001.png"), "--crt")
+                    check((w, h) == (320, 200) and palette == dac and pixels == bytes(frame),
+                          "with the CRT look, F12's picture is not video memory's")
+                    xs.xdo("key", "F10")
+                    showsframe(prog, frame, dac, "F10: the plain picture again")
+                xs.xdo("click", 1)
+                prog.end()
+            finally:
+                prog.kill()
+    ratio = sums["--crt"] / sums["--no-crt"]
+    check(0.6 < ratio < 0.9, "the CRT look leaves %.2f of the light, not 0.6 to 0.9" % ratio)
+
+
+def case_remember(xs, a):
+    """The window's size and the CRT look are those the last run left;
+    the command line's options come first."""
+    with tempfile.TemporaryDirectory() as config:
+        env = {"XDG_CONFIG_HOME": config}
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE, env=env)
+        try:
+            prog.drawn()
+            xs.xdo("windowsize", prog.wid, 700, 500)
+            deadline = time.monotonic() + 4
+            while prog.geometry()[2:] != (700, 500):
+                check(time.monotonic() < deadline, "the window was not resized: %r" % (prog.geometry(),))
+                time.sleep(0.05)
+            xs.xdo("key", "F10")
+            time.sleep(0.3)
+            xs.xdo("click", 1)
+            prog.end()
+        finally:
+            prog.kill()
+        with open(os.path.join(config, "fintrail", "window.conf")) as f:
+            kept = f.read()
+        check(kept == "width 700\nheight 500\nfullscreen 0\ncrt 1\n", "kept: %r" % kept)
+        for args, size in (([], (700, 500)), (["--scale", "1"], (320, 240))):
+            prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args=args, env=env)
+            try:
+                prog.drawn()
+                check(prog.geometry()[2:] == size, "%s: the window is %r, not %r" % (args, prog.geometry()[2:], size))
+                xs.xdo("click", 1)
+                prog.end()
+            finally:
+                prog.kill()
+
+
+def case_record(xs, a):
+    """F9 records the window's pictures as a GIF beside the screenshots,
+    its last frame the picture shown, the title and a line saying so; a
+    program started in the home folder saves in the pictures folder."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pics = os.path.join(tmp, "pics")
+        os.mkdir(pics)
+        prog = Program(xs, a.fintrail, "fintrail", MIDDLE, cwd=tmp, env={"HOME": tmp, "XDG_PICTURES_DIR": pics})
+        try:
+            prog.drawn()
+            xs.xdo("key", "F9")
+            prog.title(r"fintrail: recording %s/fintrail-0001\.gif \(F9 stops\)" % re.escape(pics))
+            path = []
+            for wx, wy in ((300, 200), (500, 420), (640, 300)):
+                path.append(prog.moveto(wx, wy))
+                frame, dac = expected(a.finref, path)
+                showsframe(prog, frame, dac, "recording, at %d %d" % (wx, wy))
+            xs.xdo("key", "F9")
+            gif = os.path.join(pics, "fintrail-0001.gif")
+            said = prog.title(r"fintrail: saved the recording as %s, \d+ frames" % re.escape(gif))
+            frames = int(said.split(", ")[-1].split()[0])
+            xs.xdo("click", 1)
+            status, out, err = prog.end()
+            check(status == 0 and err == "fintrail: recording %s (F9 stops)\n%s: %s\n" % (gif, "fintrail", said[10:]),
+                  "status %d, stderr %r" % (status, err))
+            raw = subprocess.run(["convert", gif, "-coalesce", "rgb:-"], check=True, stdout=subprocess.PIPE).stdout
+            check(len(raw) == frames * 320 * 240 * 3 and frames >= 2, "%d bytes for %d frames" % (len(raw), frames))
+            last = raw[-320 * 240 * 3:]
+            want = b"".join(bytes(dac[frame[(y * 5 // 6) * 320 + x]]) for y in range(240) for x in range(320))
+            check(last == want, "the recording's last frame is not the picture shown")
+        finally:
+            prog.kill()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",
-                                    "xerrors", "nodisplay", "options", "memlimit", "hugewindow", "stdio"])
+                                    "xerrors", "nodisplay", "options", "memlimit", "hugewindow", "stdio", "crt",
+                                    "remember", "record"])
     p.add_argument("--fintrail", required=True)
     p.add_argument("--finref", required=True)
     p.add_argument("--wmclose", required=True)
