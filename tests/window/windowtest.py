@@ -838,7 +838,8 @@ def case_memlimit(xs, a):
                 if p.returncode == 0:
                     check(not out and not err, "%s: ran, but printed %r %r" % (what, out, err))
                     table.append((what, "runs"))
-                elif p.returncode == 127 and "error while loading shared libraries" in err:
+                elif p.returncode == 127 and ("error while loading shared libraries" in err
+                                              or "cannot allocate TLS data structures" in err):
                     table.append((what, "the loader refuses"))
                 elif p.returncode == 1 and out == "Insufficient memory.\n" and not err:
                     table.append((what, out.strip()))
