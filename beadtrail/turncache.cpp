@@ -118,34 +118,53 @@ uint32_t slotof(const turnkeytype &k)
     return h % TURNSLOTS;
 }
 
+// The box of an image's non-zero pixels, in its rows and columns: empty
+// when right < left.
+struct boxtype {
+    int left, right, top, bottom;
+};
+
 // The turned picture as rotput's rule makes it, with the pivot landing on
 // (0, 0): rows r.miny..r.maxy, columns r.minx..r.maxx, 0 where no picture
-// pixel lands; the sums in T.
+// pixel lands; the sums in T, stepped along each row (the same sums as
+// worked out afresh); and the box of the pixels that are not 0.
 template <typename T>
-void turnpixelsin(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
+boxtype turnpixelsin(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
 {
     const Picture *pic = cache->pic;
     const T xsize = pic[0], ysize = pic[1], SINE2 = m.SINE2, COSINE2 = m.COSINE2;
-    for (T y = static_cast<T>(r.miny); y <= r.maxy; y++)
-        for (T x = static_cast<T>(r.minx); x <= r.maxx; x++) {
-            const T rotx = ((x * COSINE2 - y * SINE2) >> 8) + cache->xoffset;
-            const T roty = ((x * SINE2 + y * COSINE2) >> 8) + cache->yoffset;
-            const bool inside = rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize;
-            *out++ = inside ? pic[2 + roty * xsize + rotx] : 0;
+    const int w = static_cast<int>(r.maxx - r.minx + 1), h = static_cast<int>(r.maxy - r.miny + 1);
+    boxtype box = {w, -1, h, -1};
+    for (int j = 0; j < h; j++) {
+        const T y = static_cast<T>(r.miny + j), x0 = static_cast<T>(r.minx);
+        T sx = x0 * COSINE2 - y * SINE2, sy = x0 * SINE2 + y * COSINE2;
+        int first = -1, last = -1;
+        for (int i = 0; i < w; i++, sx += COSINE2, sy += SINE2) {
+            const T rotx = (sx >> 8) + cache->xoffset, roty = (sy >> 8) + cache->yoffset;
+            const uint8_t c = rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize ? pic[2 + roty * xsize + rotx] : 0;
+            *out++ = c;
+            if (c) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
         }
+        if (first >= 0) {
+            box = {std::min(box.left, first), std::max(box.right, last), std::min(box.top, j), j};
+        }
+    }
+    return box;
 }
 
 // With the rectangle within 16 bits (makeimage's test) and factors below
 // 2^14, as every factor of scales near 1 is, no sum reaches 2^31: 32-bit
 // sums, which a 16-bit processor's build makes far more cheaply, are
 // exact. Other factors take 64 bits.
-void turnpixels(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
+boxtype turnpixels(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
 {
     constexpr int32_t SMALL = 1 << 14;
     if (m.SINE2 > -SMALL && m.SINE2 < SMALL && m.COSINE2 > -SMALL && m.COSINE2 < SMALL)
-        turnpixelsin<int32_t>(cache, m, r, out);
-    else
-        turnpixelsin<int64_t>(cache, m, r, out);
+        return turnpixelsin<int32_t>(cache, m, r, out);
+    return turnpixelsin<int64_t>(cache, m, r, out);
 }
 
 // Frees other images' pixels, in the order of a hand going round the
@@ -179,15 +198,8 @@ bool makeimage(turncachetype *cache, turnimagetype *m)
         r.maxx > INT16_MAX || r.maxy > INT16_MAX)
         return false;
     uint8_t whole[TURNAREA];
-    turnpixels(cache, *m, r, whole);
-    int64_t left = w, right = -1, top = h, bottom = -1;
-    for (int64_t y = 0; y < h; y++)
-        for (int64_t x = 0; x < w; x++)
-            if (whole[y * w + x]) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    const int64_t bw = std::max<int64_t>(right - left + 1, 0), bh = std::max<int64_t>(bottom - top + 1, 0);
+    const boxtype box = turnpixels(cache, *m, r, whole);
+    const int bw = std::max(box.right - box.left + 1, 0), bh = std::max(box.bottom - box.top + 1, 0);
     if (bw * bh > m->room) {
         const long more = static_cast<long>(bw * bh) - m->room;
         if (!makeroom(cache, m, more))
@@ -200,11 +212,12 @@ bool makeimage(turncachetype *cache, turnimagetype *m)
         m->room = static_cast<uint16_t>(bw * bh);
         cache->bytes += more;
     }
-    for (int64_t y = 0; y < bh; y++)
-        std::memcpy(m->pixels + y * bw, whole + (top + y) * w + left, static_cast<std::size_t>(bw));
+    for (int y = 0; y < bh; y++)
+        std::memcpy(m->pixels + y * bw, whole + (box.top + y) * static_cast<int>(w) + box.left,
+                    static_cast<std::size_t>(bw));
     m->minx = static_cast<int16_t>(r.minx), m->maxx = static_cast<int16_t>(r.maxx);
     m->miny = static_cast<int16_t>(r.miny), m->maxy = static_cast<int16_t>(r.maxy);
-    m->left = static_cast<int16_t>(r.minx + left), m->top = static_cast<int16_t>(r.miny + top);
+    m->left = static_cast<int16_t>(r.minx + box.left), m->top = static_cast<int16_t>(r.miny + box.top);
     m->width = static_cast<int16_t>(bw), m->height = static_cast<int16_t>(bh);
     m->full = true;
     return true;
