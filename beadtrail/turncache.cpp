@@ -84,7 +84,19 @@ inline void keyedrun(uint8_t *d, const uint8_t *s, int n)
         return;
     }
 #endif
-    for (int i = 0; i < n; i++)
+    // Four bytes at a time: a byte's top bit, after adding 7Fh to its low
+    // seven bits and or-ing in its own, is set exactly when it is not 0;
+    // times FFh that marks the bytes the picture keeps.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t c, o;
+        std::memcpy(&c, s + i, 4);
+        std::memcpy(&o, d + i, 4);
+        const uint32_t keep = (((((c & 0x7f7f7f7fu) + 0x7f7f7f7fu) | c) & 0x80808080u) >> 7) * 0xffu;
+        o = (c & keep) | (o & ~keep);
+        std::memcpy(d + i, &o, 4);
+    }
+    for (; i < n; i++)
         d[i] = s[i] ? s[i] : d[i];
 }
 
@@ -167,25 +179,47 @@ boxtype turnpixels(const turncachetype *cache, const turnimagetype &m, const rot
     return turnpixelsin<int64_t>(cache, m, r, out);
 }
 
-// Frees other images' pixels, in the order of a hand going round the
-// slots and passing over an image once if it was drawn since the hand
-// last came by, until `more` bytes fit the budget; false if they cannot.
-bool makeroom(turncachetype *cache, const turnimagetype *keep, long more)
+// Gives image m room for `need` bytes (more than it has): new memory while
+// the budget allows, else the room of another image, taken over whole when
+// it is large enough and freed otherwise. Images are given up in the
+// order of a hand going round the slots, which passes over an image once
+// if it was drawn since the hand last came by. False when nothing can make
+// the room.
+bool takeroom(turncachetype *cache, turnimagetype *m, long need)
 {
-    for (long looked = 0; cache->bytes + more > TURNBUDGET && looked < 2L * TURNSLOTS; looked++) {
+    for (long looked = 0; looked <= 2L * TURNSLOTS; looked++) {
+        if (cache->bytes + need - m->room <= TURNBUDGET) {
+            auto *p = static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(need)));
+            if (!p)
+                return false;
+            dos_free(m->pixels);
+            cache->bytes += need - m->room;
+            m->pixels = p;
+            m->room = static_cast<uint16_t>(need);
+            return true;
+        }
         turnimagetype &slot = cache->images[cache->hand];
         cache->hand = (cache->hand + 1) % TURNSLOTS;
-        if (&slot == keep || slot.room == 0)
+        if (&slot == m || slot.room == 0)
             continue;
         if (slot.used) {
             slot.used = false;
             continue;
         }
-        dos_free(slot.pixels);
-        cache->bytes -= slot.room;
+        if (slot.room >= need) {
+            dos_free(m->pixels);
+            cache->bytes -= m->room;
+            m->pixels = slot.pixels;
+            m->room = slot.room;
+        } else {
+            dos_free(slot.pixels);
+            cache->bytes -= slot.room;
+        }
         slot = turnimagetype{};
+        if (m->room >= need)
+            return true;
     }
-    return cache->bytes + more <= TURNBUDGET;
+    return false;
 }
 
 // Makes image m for its key, cut to the box of its non-zero pixels; false
@@ -200,18 +234,8 @@ bool makeimage(turncachetype *cache, turnimagetype *m)
     uint8_t whole[TURNAREA];
     const boxtype box = turnpixels(cache, *m, r, whole);
     const int bw = std::max(box.right - box.left + 1, 0), bh = std::max(box.bottom - box.top + 1, 0);
-    if (bw * bh > m->room) {
-        const long more = static_cast<long>(bw * bh) - m->room;
-        if (!makeroom(cache, m, more))
-            return false;
-        uint8_t *p = static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(bw * bh)));
-        if (!p)
-            return false;
-        dos_free(m->pixels);
-        m->pixels = p;
-        m->room = static_cast<uint16_t>(bw * bh);
-        cache->bytes += more;
-    }
+    if (bw * bh > m->room && !takeroom(cache, m, bw * bh))
+        return false;
     for (int y = 0; y < bh; y++)
         std::memcpy(m->pixels + y * bw, whole + (box.top + y) * static_cast<int>(w) + box.left,
                     static_cast<std::size_t>(bw));
