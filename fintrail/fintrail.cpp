@@ -26,11 +26,24 @@ int32_t squared(double s)
     return s < 2147483648.0 ? static_cast<int32_t>(s) : INT32_MAX;
 }
 
+// Each fin's last fill, kept so that erasing it next frame, the same
+// polygon in colour 0, need not walk its edges again.
+polykepttype kept[FINPOINTS];
+
 void drawfin(const float *x, const float *y, int16_t n, uint8_t colour)
 {
     int16_t drawx[3], drawy[3];
     finshape(x, y, n, drawx, drawy);
-    polygon(drawx, drawy, 3, colour, WRITESET);
+    polygonkeep(drawx, drawy, 3, colour, WRITESET, &kept[n]);
+}
+
+// The fin the old points give is the one last drawn.
+void erasefin(const float *oldx, const float *oldy, int16_t n)
+{
+    if (kept[n].ysize)
+        polygonagain(&kept[n], 0, WRITESET);
+    else
+        drawfin(oldx, oldy, n, 0);
 }
 
 void step(float *x, float *y, float *oldx, float *oldy)
@@ -43,7 +56,7 @@ void step(float *x, float *y, float *oldx, float *oldy)
     y[0] = mousey();
     finfollow(x, y);
     for (int16_t n = 1; n < FINPOINTS; n++) {
-        drawfin(oldx, oldy, n, 0);
+        erasefin(oldx, oldy, n);
         drawfin(x, y, n, static_cast<uint8_t>(n + 31));
     }
 }

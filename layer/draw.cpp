@@ -210,6 +210,14 @@ void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode)
 
 int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode)
 {
+    return polygonkeep(x, y, numpoints, colour, mode, nullptr);
+}
+
+int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode,
+                   polykepttype *kept)
+{
+    if (kept)
+        kept->ysize = 0;
     if (mode == POLYOUTLINE) {
         for (int i = 0; i < numpoints; i++) {
             const int j = (i + 1) % numpoints;
@@ -243,7 +251,26 @@ int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t co
         const int j = i + 1 == numpoints ? 0 : i + 1;
         spanedge(x[i], y[i], x[j], y[j], miny, range);
     }
-    drawspans(range, miny, std::max<int>(miny, 0), std::min<int>(maxy, SCREENH - 1), colour, mode);
+    const int first = std::max<int>(miny, 0), last = std::min<int>(maxy, SCREENH - 1);
+    drawspans(range, miny, first, last, colour, mode);
+    if (kept && last - first < POLYKEPTROWS) {
+        kept->ysize = ysize;
+        kept->first = static_cast<int16_t>(first);
+        kept->last = static_cast<int16_t>(last);
+        for (int r = first; r <= last; r++)
+            kept->spans[r - first] = range[r - miny];
+    }
     dos_free(range);
+    return 0;
+}
+
+int8_t polygonagain(const polykepttype *kept, uint8_t colour, WriteMode mode)
+{
+    // The span table is asked for as the fill that was kept asked for it.
+    void *table = dos_alloc(sizeof(rangetype) * static_cast<size_t>(kept->ysize));
+    if (!table)
+        return 1;
+    drawspans(kept->spans, kept->first, kept->first, kept->last, colour, mode);
+    dos_free(table);
     return 0;
 }

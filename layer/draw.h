@@ -9,6 +9,18 @@
 //               (POLYOUTLINE) draws the outline with set lines instead. Returns 1 when the span
 //               table cannot be allocated (nothing drawn), else 0. Fewer
 //               than one vertex draws nothing. Any int16 vertices are safe.
+//   polygonkeep(x, y, numpoints, colour, mode, &kept)
+//               polygon, keeping in kept what a fill drew: the size of its
+//               span table and the spans of its rows on the screen, when
+//               there are at most POLYKEPTROWS of them; else, and for an
+//               outline or a refused table, kept.ysize is 0
+//   polygonagain(&kept, colour, mode)
+//               polygon of the vertices kept is of, from what it holds
+//               (kept.ysize not 0): the same span table asked for, and
+//               refused the same way, the same spans filled; no walk
+//                 polykepttype k;
+//                 polygonkeep(x, y, 3, 40, WRITESET, &k);
+//                 if (k.ysize) polygonagain(&k, 0, WRITESET); // erases it
 //   compare_range(x1, y1, x2, y2, miny, range)
 //               walks one edge like line and widens the span of every row
 //               it touches; records are kept clamped into 0..319
@@ -33,8 +45,19 @@ struct rangetype {
     int8_t doneonce;
 };
 
+constexpr int POLYKEPTROWS = 48;
+
+struct polykepttype {
+    int32_t ysize;                 // rows of the span table; 0: nothing kept
+    int16_t first, last;           // the rows on the screen
+    rangetype spans[POLYKEPTROWS]; // from row first
+};
+
 int8_t sgn(int16_t val);
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, WriteMode mode);
 int8_t polygon(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode);
+int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_t colour, WriteMode mode,
+                   polykepttype *kept);
+int8_t polygonagain(const polykepttype *kept, uint8_t colour, WriteMode mode);
 void compare_range(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t miny, rangetype *range);
 void hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour, WriteMode mode);

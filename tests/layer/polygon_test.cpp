@@ -130,3 +130,59 @@ TEST_F(polygonfill, spansarethoseofcompare_range)
 }
 
 } // namespace
+
+// What polygonkeep keeps fills, through polygonagain, exactly what polygon
+// fills for the same vertices, in any colour and mode; it is kept just
+// when a fill has few enough rows on the screen.
+TEST_F(polygonfill, againfillswhatwaskept)
+{
+    long kepts = 0;
+    for (int i = 0; i < 6000; i++) {
+        shapetype s = randomshape(uniform(1, 6));
+        if (i % 2) // small ones, mostly on the screen
+            for (size_t k = 0; k < s.x.size(); k++)
+                s.x[k] = static_cast<int16_t>(s.x[0] + uniform(-40, 40)),
+                s.y[k] = static_cast<int16_t>(s.y[0] % 200 + uniform(-30, 30));
+        const int16_t n = static_cast<int16_t>(s.x.size());
+        const WriteMode first = static_cast<WriteMode>(uniform(0, 6)), again = static_cast<WriteMode>(uniform(0, 1));
+        std::vector<uint8_t> scratch = randomtarget();
+        usetarget(scratch);
+        polykepttype k;
+        ASSERT_EQ(polygonkeep(s.x.data(), s.y.data(), n, 9, first, &k), 0);
+        const int miny = *std::min_element(s.y.begin(), s.y.end()), maxy = *std::max_element(s.y.begin(), s.y.end());
+        const int rows = std::min(maxy, SCREENH - 1) - std::max(miny, 0) + 1;
+        const bool keepable = first != POLYOUTLINE && rows <= POLYKEPTROWS;
+        ASSERT_EQ(k.ysize, keepable ? maxy - miny + 1 : 0) << describe(s, 9, first);
+        if (!k.ysize)
+            continue;
+        kepts++;
+        std::vector<uint8_t> got = randomtarget(), want = randomtarget();
+        usetarget(want);
+        polygon(s.x.data(), s.y.data(), n, 77, again);
+        usetarget(got);
+        ASSERT_EQ(polygonagain(&k, 77, again), 0);
+        ASSERT_TRUE(guardsintact(got));
+        ASSERT_EQ(got, want) << describe(s, 77, again);
+    }
+    EXPECT_GT(kepts, 2000);
+}
+
+// A refused span table: polygonkeep keeps nothing, polygonagain draws
+// nothing, and both say so as polygon does.
+TEST_F(polygonfill, refusedtableskeepanddrawnothing)
+{
+    const int16_t x[] = {10, 40, 20}, y[] = {10, 15, 40};
+    std::vector<uint8_t> t = randomtarget();
+    usetarget(t);
+    polykepttype k;
+    sim_refusealloc(sim_allocs() + 1);
+    EXPECT_EQ(polygonkeep(x, y, 3, 5, WRITESET, &k), 1);
+    EXPECT_EQ(k.ysize, 0);
+    EXPECT_EQ(t, randomtarget());
+    ASSERT_EQ(polygonkeep(x, y, 3, 5, WRITESET, &k), 0);
+    const std::vector<uint8_t> drawn = t;
+    sim_refusealloc(sim_allocs() + 1);
+    EXPECT_EQ(polygonagain(&k, 0, WRITESET), 1);
+    EXPECT_EQ(t, drawn);
+    EXPECT_EQ(sim_liveblocks(), 0);
+}
