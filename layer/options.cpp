@@ -52,16 +52,9 @@ void printusage(const char *program, const char *summary)
                 "  --crt         scanlines and a light mask over the picture; --no-crt: none\n"
                 "  -h, --help    show this help and exit\n"
                 "  --version     show the version and exit\n"
-                "Other arguments are ignored; an unknown option is warned about. Without\n"
-                "options the window's size, fullscreen and CRT look are those of the last\n"
-                "run, kept in $XDG_CONFIG_HOME/%s/window.conf (~/.config by default).\n"
-                "\n"
-                "In the window: move the mouse to lead the chain; any mouse button, Esc or\n"
-                "closing the window ends the program. F11 or Alt+Enter toggles fullscreen,\n"
-                "F10 the CRT look. F12 or PrintScreen saves the picture as %s-NNNN.png,\n"
-                "F9 starts and stops a recording as %s-NNNN.gif, in the current folder\n"
-                "(the pictures folder when that is the home folder or not writable).\n",
-                program, summary, SCALEMOST, program, program, program);
+                "Other arguments are ignored; an unknown option is warned about.\n",
+                program, summary, SCALEMOST);
+    window_help(program);
 }
 
 void warnunknown(const char *program, const optionstype &opts)

@@ -4,7 +4,9 @@
 // always ignored their command line; an unknown one that looks like an
 // option (it begins with `-`) earns one warning line, since it is most
 // likely a misspelt one. After `--` nothing is an option.
-//   --help, -h      the usage on stdout, status 0, nothing opened
+//   --help, -h      the usage on stdout, status 0, nothing opened: the
+//                   program's summary, the options, then the backend's
+//                   part (window_help in platform.h)
 //   --version       the version on stdout, status 0, nothing opened
 //   --fullscreen    the window starts in fullscreen
 //   --scale N       the window starts at N x 320x240 points, N 1..SCALEMOST

@@ -33,14 +33,28 @@
 //                  2 middle), horizontal 0..639 and vertical 0..199 in 13h.
 //   dos_alloc      heap block of `size` bytes, or null when refused.
 //   dos_free       release a block from dos_alloc (null is ignored).
-// One more, of the machine rather than of the PC: the programs' command
-// line (options.h) hands on how the user wants the picture shown.
+// Three more, of the machine rather than of the PC. The programs' command
+// line (options.h) hands on how the user wants the picture shown, and
+// asks what the backend's user can do:
 //   window_setup   called once, before the first mode set: the picture of
 //                  mode 13h starts in fullscreen, and in a window of
 //                  `scale` x 320x240 points (0: the backend's own choice),
 //                  with the CRT look when `crt` is 1, without it when 0
 //                  (-1: the backend's own choice). Backends without a
 //                  window of their own ignore it.
+//   window_help    the backend's part of a program's --help on stdout:
+//                  how its user ends a program and what keys it has
+//                  (`program` names the program); nothing where it has
+//                  none of its own.
+// And a program's data files (datafile.h) are looked for in the current
+// folder, then in the folders the backend names:
+//   data_folder    the i-th (from 0) folder after the current one where
+//                  `program`'s data files are looked for, or null past the
+//                  last; the string lasts until a call for another
+//                  program. The host backends (sim, sdl, web) name the
+//                  executable's folder, <it>/../share/<program> and the
+//                  configured data folder <datadir>/<program>
+//                  (posix/datafolders.cpp); web and dos none.
 //
 // The contract beyond the meanings:
 // - Showing. The programs never ask for a picture: whatever is written to
@@ -87,3 +101,5 @@ mousestate mouse_status();
 void *dos_alloc(std::size_t size);
 void dos_free(void *block);
 void window_setup(bool fullscreen, int16_t scale, int8_t crt);
+void window_help(const char *program);
+const char *data_folder(const char *program, int16_t i);

@@ -131,6 +131,16 @@ void dos_free(void *block)
     arenafree(&heap, block);
 }
 
+void window_help(const char *)
+{
+    // No keys of its own: the program's mouse is all there is.
+}
+
+const char *data_folder(const char *, int16_t)
+{
+    return nullptr; // the current directory is all a program looks in
+}
+
 void window_setup(bool, int16_t, int8_t)
 {
     // The screen is the PC's own.

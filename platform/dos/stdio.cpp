@@ -1,8 +1,8 @@
 // stdio.cpp - the few stdio and POSIX file routines the programs use, on
 // DOS file handles: fopen (reading only), fgetc, fread, fclose; printf,
 // fprintf, snprintf, fputs and puts with %s %c %d %i %u %x and the l
-// length; stat (through a directory search) and strerror. readlink fails:
-// DOS has no links. Text written to the console gets DOS line ends.
+// length; stat (through a directory search) and strerror. Text written to
+// the console gets DOS line ends.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -354,12 +354,6 @@ int stat(const char *name, struct stat *st)
     std::memcpy(&size, dta + 0x1a, 4);
     st->st_size = static_cast<off_t>(size);
     return 0;
-}
-
-ssize_t readlink(const char *, char *, std::size_t)
-{
-    errno = ENOENT;
-    return -1;
 }
 
 char *strerror(int e)

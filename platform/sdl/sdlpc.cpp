@@ -481,6 +481,19 @@ mousestate mouse_status()
     return {buttons, pos.x, pos.y};
 }
 
+void window_help(const char *program)
+{
+    std::printf("Without options the window's size, fullscreen and CRT look are those of the\n"
+                "last run, kept in $XDG_CONFIG_HOME/%s/window.conf (~/.config by default).\n"
+                "\n"
+                "In the window: any mouse button, Esc or closing the window ends the program.\n"
+                "F11 or Alt+Enter toggles fullscreen, F10 the CRT look. F12 or PrintScreen\n"
+                "saves the picture as %s-NNNN.png, F9 starts and stops a recording as\n"
+                "%s-NNNN.gif, in the current folder (the pictures folder when that is the\n"
+                "home folder or not writable).\n",
+                program, program, program);
+}
+
 void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
     openstdfds();

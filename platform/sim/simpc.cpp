@@ -173,6 +173,11 @@ mousestate mouse_status()
     return pc.source ? pc.source(pc.sourcectx, read) : scripted();
 }
 
+void window_help(const char *)
+{
+    // Nothing of the simulated PC's is the user's.
+}
+
 void window_setup(bool, int16_t, int8_t)
 {
     // A simulated PC has no window to shape.

@@ -86,3 +86,21 @@ void window_setup(bool fullscreen, int16_t scale, int8_t crt)
     (void)scale;
     (void)crt;
 }
+
+// The backend's lines of a program's --help (keys, how to end it), after
+// the options' lines (an empty line first for a paragraph of its own);
+// nothing when it has none.
+void window_help(const char *program)
+{
+    (void)program; // fill in
+}
+
+// The folders after the current one where `program`'s data files are
+// looked for, the i-th of them or null past the last (a POSIX host may
+// link posix/datafolders.cpp instead).
+const char *data_folder(const char *program, int16_t i)
+{
+    (void)program; // fill in
+    (void)i;
+    return nullptr;
+}

@@ -291,6 +291,16 @@ mousestate mouse_status()
     return state;
 }
 
+void window_help(const char *)
+{
+    // The page tells its keys itself.
+}
+
+const char *data_folder(const char *, int16_t)
+{
+    return nullptr; // the page puts the files in the current folder
+}
+
 void window_setup(bool, int16_t, int8_t)
 {
     // The page decides the box's size and fullscreen.

@@ -554,7 +554,7 @@ TEST_F(beadtrail, missingpictures)
     for (const char *name : {"bead.pic", "backg1.pic"}) {
         SCOPED_TRACE(name);
         const std::string share = exefolder() + "/../share/beadtrail";
-        for (const std::string &dir : {exefolder(), share, std::string(BEADTRAIL_DATADIR)})
+        for (const std::string &dir : {exefolder(), share, std::string(DATADIR)})
             if (fs::exists(dir + "/" + name))
                 GTEST_SKIP() << dir << " holds " << name << ": it cannot be missing here";
         sim_boot();
@@ -565,7 +565,7 @@ TEST_F(beadtrail, missingpictures)
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "beadtrail: cannot load \"" + std::string(name) +
                              "\": No such file or directory (looked in the current directory, " + exefolder() + ", " +
-                             share + " and " BEADTRAIL_DATADIR ")\n");
+                             share + " and " DATADIR ")\n");
         EXPECT_TRUE(sim_events().empty());
         EXPECT_EQ(sim_reads(), 0);
         EXPECT_EQ(sim_liveblocks(), 0);

@@ -751,18 +751,20 @@ def case_options(a):
     cannot open)."""
     env = {k: v for k, v in programenv().items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
-    usage = r"Usage: %s \[--fullscreen\] \[--scale N\] \[--crt \| --no-crt\]\n(.*\n)+"
-    rows = [("fintrail", ["--help"], 0, usage % "fintrail", ""),
+    # The program's summary and options, then the window's own keys.
+    usage = (r"Usage: %s \[--fullscreen\] \[--scale N\] \[--crt \| --no-crt\]\n(.*\n)+\nIn the window: (.*\n)*"
+             r"F11 or Alt\+Enter toggles fullscreen(.|\n)*%s-NNNN\.png(.|\n)*")
+    rows = [("fintrail", ["--help"], 0, usage % ("fintrail", "fintrail"), ""),
             ("fintrail", ["--version"], 0, r"fintrail \d+\.\d+\.\d+\n", ""),
             ("fintrail", ["--scale", "0"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
             ("fintrail", ["--scale"], 2, "", r"fintrail: --scale needs a whole number from 1 to 16\n"),
-            ("fintrail", ["-h"], 0, usage % "fintrail", ""),
+            ("fintrail", ["-h"], 0, usage % ("fintrail", "fintrail"), ""),
             ("fintrail", ["--frobnicate", "x", "-v"], 1, "",
              r"fintrail: ignoring unknown option --frobnicate\nfintrail: ignoring unknown option -v\n"
              r"fintrail: cannot open a window: [^\n]+\n")]
     if a.beadtrail:
         rows += [("beadtrail", ["--version"], 0, r"beadtrail \d+\.\d+\.\d+\n", ""),
-                 ("beadtrail", ["--fullscreen", "--help"], 0, usage % "beadtrail", ""),
+                 ("beadtrail", ["--fullscreen", "--help"], 0, usage % ("beadtrail", "beadtrail"), ""),
                  ("beadtrail", ["--scale", "99"], 2, "", r"beadtrail: --scale needs a whole number from 1 to 16\n")]
     with tempfile.TemporaryDirectory() as empty:  # no pictures: they are not looked for
         for prog, args, status, out, err in rows:
