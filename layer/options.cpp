@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "endstdout.h"
 #include "platform.h"
 
 namespace {
@@ -110,8 +111,10 @@ bool startoptions(int argc, const char *const *argv, const char *program, const 
     *status = 0;
     if (opts.help) {
         printusage(program, summary);
+        *status = endstdout(program, 0);
     } else if (opts.version) {
         std::printf("%s %s\n", program, TRAILS_VERSION);
+        *status = endstdout(program, 0);
     } else if (bad) {
         std::fprintf(stderr, "%s: %s\n", program, bad);
         *status = 2;

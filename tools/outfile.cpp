@@ -412,17 +412,6 @@ std::string outfault(const outfile &out, const char *dest)
     return out.failed + ": " + why + " (the temporary folder, as the folder of " + name + " takes no new file)";
 }
 
-int endstdout(const char *tool, int status)
-{
-    int e = errno; // a failed print's, when the flush finds nothing left
-    if (std::fflush(stdout) != 0)
-        e = errno;
-    else if (!std::ferror(stdout))
-        return status;
-    std::fprintf(stderr, "%s: standard output: %s\n", tool, std::strerror(e ? e : EIO));
-    return status ? status : 1;
-}
-
 bool outcommit(outfile *out)
 {
     if (std::fflush(out->fp) != 0 && !out->err)

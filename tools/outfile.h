@@ -39,17 +39,14 @@
 //   outdrop(&out)         closes and removes the temporary file
 //   outfault(out, dest)   the failure of outopen or outcommit in one line,
 //                         "<name>: <reason>", naming the file it concerns
-//   endstdout(tool, status)
-//                         the end of a tool's main: status, or when what
-//                         it printed on standard output could not all be
-//                         written, "<tool>: standard output: <reason>" on
-//                         standard error and 1 (if status was 0)
 //   watchmemory(tool)     from now on, memory running out ends the process
 //                         with "<tool>: out of memory" on standard error as
 //                         it is now and status 1, through the exit handlers
 #pragma once
 #include <cstdio>
 #include <string>
+
+#include "endstdout.h" // the end of every tool's main
 
 struct outfile {
     std::string target;      // the file written: the name with links followed
@@ -65,5 +62,4 @@ bool outopen(outfile *out, const char *dest);
 bool outcommit(outfile *out);
 void outdrop(outfile *out);
 std::string outfault(const outfile &out, const char *dest);
-int endstdout(const char *tool, int status);
 void watchmemory(const char *tool);

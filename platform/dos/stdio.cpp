@@ -1,8 +1,8 @@
 // stdio.cpp - the few stdio and POSIX file routines the programs use, on
 // DOS file handles: fopen (reading only), fgetc, fread, fclose; printf,
 // fprintf, snprintf, fputs and puts with %s %c %d %i %u %x and the l
-// length; stat (through a directory search) and strerror. Text written to
-// the console gets DOS line ends.
+// length, fflush and ferror; stat (through a directory search) and
+// strerror. Text written to the console gets DOS line ends.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -24,9 +24,11 @@ struct filetype {
     bool console; // \n goes out as \r\n
     uint16_t pos, len;
     unsigned char buf[BUFSIZE];
+    bool failed; // a write fell short: ferror and fflush say so
 };
 
-filetype files[NFILES] = {{0, true, true, 0, 0, {}}, {1, true, true, 0, 0, {}}, {2, true, true, 0, 0, {}}};
+filetype files[NFILES] = {
+    {0, true, true, 0, 0, {}, false}, {1, true, true, 0, 0, {}, false}, {2, true, true, 0, 0, {}, false}};
 
 filetype *fileof(FILE *f)
 {
@@ -76,19 +78,25 @@ long transfer(uint8_t fn, uint16_t handle, void *data, std::size_t n)
     return static_cast<long>(done);
 }
 
+void writeall(filetype *f, const char *s, std::size_t n)
+{
+    if (transfer(0x40, f->handle, const_cast<char *>(s), n) != static_cast<long>(n))
+        f->failed = true;
+}
+
 void writeout(filetype *f, const char *s, std::size_t n)
 {
     if (!f->console) {
-        transfer(0x40, f->handle, const_cast<char *>(s), n);
+        writeall(f, s, n);
         return;
     }
     std::size_t start = 0;
     for (std::size_t i = 0; i <= n; i++) {
         if (i < n && s[i] != '\n')
             continue;
-        transfer(0x40, f->handle, const_cast<char *>(s + start), i - start);
+        writeall(f, s + start, i - start);
         if (i < n)
-            transfer(0x40, f->handle, const_cast<char *>("\r\n"), 2);
+            writeall(f, "\r\n", 2);
         start = i + 1;
     }
 }
@@ -257,6 +265,18 @@ int fputs(const char *text, FILE *f)
     return 0;
 }
 
+// Writes go straight to the handle: there is nothing to flush, only a
+// failure to report.
+int fflush(FILE *f)
+{
+    return fileof(f)->failed ? EOF : 0;
+}
+
+int ferror(FILE *f)
+{
+    return fileof(f)->failed;
+}
+
 int puts(const char *text)
 {
     fputs(text, stdout);
@@ -285,7 +305,7 @@ FILE *fopen(const char *name, const char *mode)
         errno = errnofor(r.ax & 0xffff);
         return nullptr;
     }
-    *f = filetype{static_cast<uint16_t>(r.ax), true, false, 0, 0, {}};
+    *f = filetype{static_cast<uint16_t>(r.ax), true, false, 0, 0, {}, false};
     return asfile(f);
 }
 

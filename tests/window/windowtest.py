@@ -772,6 +772,14 @@ def case_options(a):
                                stderr=subprocess.PIPE, timeout=20, text=True)
             check(r.returncode == status and re.fullmatch(out, r.stdout) and re.fullmatch(err, r.stderr),
                   "%s %s: status %d, stdout %r, stderr %r" % (prog, " ".join(args), r.returncode, r.stdout, r.stderr))
+        # What standard output cannot take is a failure, not a silent 0.
+        if os.path.exists("/dev/full"):
+            for args in (["--help"], ["--version"]):
+                with open("/dev/full", "w") as full:
+                    r = subprocess.run([a.fintrail, *args], cwd=empty, env=env, stdout=full,
+                                       stderr=subprocess.PIPE, timeout=20, text=True)
+                check(r.returncode == 1 and r.stderr == "fintrail: standard output: No space left on device\n",
+                      "fintrail %s >/dev/full: status %d, stderr %r" % (args[0], r.returncode, r.stderr))
 
 
 def case_hugewindow(xs, a):
