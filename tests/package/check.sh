@@ -26,9 +26,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = trails ] || fail "package name $(field Package)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-for dep in libsdl2-2.0-0 libpng16-16 libgif7 libc6; do
+# The window needs SDL2, the tools libpng; the GIFs are written without a
+# library.
+for dep in libsdl2-2.0-0 libpng16-16 libc6; do
     field Depends | grep -q "$dep" || fail "Depends lacks $dep: $(field Depends)"
 done
+! field Depends | grep -q libgif || fail "Depends names libgif, which nothing links: $(field Depends)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 
 # Files at their places.
