@@ -180,18 +180,19 @@ boxtype turnpixels(const turncachetype *cache, const turnimagetype &m, const rot
 }
 
 // Gives image m room for `need` bytes (more than it has): new memory while
-// the budget allows, else the room of another image, taken over whole when
-// it is large enough and freed otherwise. Images are given up in the
+// the budget and the heap allow, else the room of another image, taken
+// over whole when it is large enough and freed otherwise. Images are given up in the
 // order of a hand going round the slots, which passes over an image once
 // if it was drawn since the hand last came by. False when nothing can make
 // the room.
 bool takeroom(turncachetype *cache, turnimagetype *m, long need)
 {
     for (long looked = 0; looked <= 2L * TURNSLOTS; looked++) {
-        if (cache->bytes + need - m->room <= TURNBUDGET) {
-            auto *p = static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(need)));
-            if (!p)
-                return false;
+        // Memory refused is as a spent budget: the room comes from others.
+        auto *p = cache->bytes + need - m->room <= TURNBUDGET
+                      ? static_cast<uint8_t *>(dos_alloc(static_cast<std::size_t>(need)))
+                      : nullptr;
+        if (p) {
             dos_free(m->pixels);
             cache->bytes += need - m->room;
             m->pixels = p;
