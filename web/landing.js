@@ -11,19 +11,25 @@
 "use strict";
 
 (function () {
-    // What a visitor does with each kind of download, in the order shown.
+    // What a visitor does with each kind of download, in the order shown;
+    // the cards offer those that hold the programs.
     const KINDS = {
-        windows: { label: "Windows",
+        windows: { label: "Windows", programs: true,
                    what: "zip: unpack it anywhere and double-click a program's .exe (Windows 10 and 11, 64-bit)." },
-        dos: { label: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
-        floppy: { label: "DOS floppy",
+        dos: { label: "DOS", programs: true, what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
+        floppy: { label: "DOS floppy", programs: true,
                   what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
-        debian: { label: "Debian", what: "package: install it, then start a program from the menu or by name:",
+        debian: { label: "Debian", programs: true,
+                  what: "package: install it, then start a program from the menu or by name:",
                   how: "sudo apt install ./FILE" },
+        library: { label: "Debian, the library",
+                   what: "package: the layer's headers, libraries and CMake package, to write programs of your own " +
+                       "(see below):",
+                   how: "sudo apt install ./FILE" },
         source: { label: "Source", what: "tarball: everything to build and test it yourself; start with",
                   how: "./run --help" },
     };
-    // The keys of the web page (page.js, webpc.cpp); every program reads
+    // The keys of the web page (page.js, platform/web/webpc.js); every program reads
     // the same mouse.
     const KEYS = [
         ["Mouse, or a finger", "leads the chain"],
@@ -66,10 +72,10 @@
         return list;
     }
 
-    // The downloads that hold the programs (all but the source), as links.
+    // The downloads that hold the programs, as links.
     function takehome(downloads, name) {
         const para = make("p", { className: "take" }, make("span", { className: "label" }, "Download " + name + ": "));
-        const own = downloads.filter((d) => d.kind != "source");
+        const own = downloads.filter((d) => KINDS[d.kind].programs);
         if (!own.length)
             para.append("see below.");
         for (const d of own)
@@ -136,7 +142,7 @@
         const downloads = trailsdownloads.filter((d) => Object.hasOwn(KINDS, d.kind));
         const order = Object.keys(KINDS);
         downloads.sort((a, b) => order.indexOf(a.kind) - order.indexOf(b.kind));
-        const systems = downloads.filter((d) => d.kind != "source").map((d) => KINDS[d.kind].label);
+        const systems = downloads.filter((d) => KINDS[d.kind].programs).map((d) => KINDS[d.kind].label);
         const heading = joined(names);
         document.title = heading;
         byid("heading").textContent = heading;

@@ -2,9 +2,10 @@
 # downloads that the earlier steps built (web, package, DOS; rebuilt only
 # where out of date), and the landing page's browser tests require each
 # download that this tree builds on it: the DOS zip and floppy image, the
-# Debian package and the source tarball.
+# Debian packages of the programs and of the library, and the source
+# tarball.
 set -euo pipefail
 ./run site
 cd web
-TRAILS_WEB_SITE=../build-site TRAILS_SITE_DOWNLOADS="dos floppy debian source" \
+TRAILS_WEB_SITE=../build-site TRAILS_SITE_DOWNLOADS="dos floppy debian library source" \
     timeout 600 node --test --test-concurrency=1 tests/landing.test.mjs
