@@ -136,33 +136,80 @@ struct boxtype {
     int left, right, top, bottom;
 };
 
+// Quotients rounded down and up, for a divisor above 0.
+template <typename T> T floordiv(T n, T d)
+{
+    return n / d - (n % d != 0 && n < 0);
+}
+
+template <typename T> T ceildiv(T n, T d)
+{
+    return -floordiv(-n, d);
+}
+
+// Narrows columns a..b of a row to those i where lo <= s + i * step <= hi:
+// a sum that moves steadily along the row stays within bounds over one run.
+template <typename T> void within(T s, T step, T lo, T hi, T *a, T *b)
+{
+    if (step > 0) {
+        *a = std::max(*a, ceildiv(lo - s, step));
+        *b = std::min(*b, floordiv(hi - s, step));
+    } else if (step < 0) {
+        *a = std::max(*a, ceildiv(s - hi, -step));
+        *b = std::min(*b, floordiv(s - lo, -step));
+    } else if (s < lo || s > hi) {
+        *b = *a - 1;
+    }
+}
+
 // The turned picture as rotput's rule makes it, with the pivot landing on
 // (0, 0): rows r.miny..r.maxy, columns r.minx..r.maxx, 0 where no picture
 // pixel lands; the sums in T, stepped along each row (the same sums as
-// worked out afresh); and the box of the pixels that are not 0.
+// worked out afresh); and the box of the pixels that are not 0. A picture
+// coordinate, (sum >> 8) + offset, lies inside exactly while its sum does
+// within 256 * -offset .. 256 * (size - offset) - 1, so each row looks up
+// only the run of columns where both do.
 template <typename T>
 boxtype turnpixelsin(const turncachetype *cache, const turnimagetype &m, const rotrecttype &r, uint8_t *out)
 {
     const Picture *pic = cache->pic;
     const T xsize = pic[0], ysize = pic[1], SINE2 = m.SINE2, COSINE2 = m.COSINE2;
+    const T xoff = cache->xoffset, yoff = cache->yoffset;
     const int w = static_cast<int>(r.maxx - r.minx + 1), h = static_cast<int>(r.maxy - r.miny + 1);
     boxtype box = {w, -1, h, -1};
-    for (int j = 0; j < h; j++) {
+    for (int j = 0; j < h; j++, out += w) {
         const T y = static_cast<T>(r.miny + j), x0 = static_cast<T>(r.minx);
         T sx = x0 * COSINE2 - y * SINE2, sy = x0 * SINE2 + y * COSINE2;
+        T a = 0, b = w - 1;
+        const T xlo = -256 * xoff, xhi = 256 * (xsize - xoff) - 1, ylo = -256 * yoff, yhi = 256 * (ysize - yoff) - 1;
+        if constexpr (sizeof(T) <= 4) {
+            within<T>(sx, COSINE2, xlo, xhi, &a, &b);
+            within<T>(sy, SINE2, ylo, yhi, &a, &b);
+        } else {
+            // No 64-bit division (the DOS runtime has none): the run's ends
+            // are looked for column by column.
+            const auto inside = [&](T i) {
+                const T u = sx + i * COSINE2, v = sy + i * SINE2;
+                return u >= xlo && u <= xhi && v >= ylo && v <= yhi;
+            };
+            while (a <= b && !inside(a))
+                a++;
+            while (b >= a && !inside(b))
+                b--;
+        }
+        std::memset(out, 0, static_cast<std::size_t>(w));
         int first = -1, last = -1;
-        for (int i = 0; i < w; i++, sx += COSINE2, sy += SINE2) {
-            const T rotx = (sx >> 8) + cache->xoffset, roty = (sy >> 8) + cache->yoffset;
-            const uint8_t c = rotx >= 0 && rotx < xsize && roty >= 0 && roty < ysize ? pic[2 + roty * xsize + rotx] : 0;
-            *out++ = c;
+        sx += a * COSINE2, sy += a * SINE2;
+        for (int i = static_cast<int>(a); i <= b; i++, sx += COSINE2, sy += SINE2) {
+            const uint8_t c = pic[2 + ((sy >> 8) + yoff) * xsize + (sx >> 8) + xoff];
+            out[i] = c;
             if (c) {
                 first = first < 0 ? i : first;
                 last = i;
             }
         }
-        if (first >= 0) {
+        if (first >= 0)
             box = {std::min(box.left, first), std::max(box.right, last), std::min(box.top, j), j};
-        }
     }
     return box;
 }

@@ -175,7 +175,8 @@ TEST(turncache, manyfactorsandeviction)
     const bytes pic = randompic(15, 20);
     bytes t = newtarget(0);
     turncachetype cache{};
-    const float scales[] = {1, 0.75f, 1.25f, 2};
+    // Scales below 1/64 give back factors past 2^14, made with 64-bit sums.
+    const float scales[] = {1, 0.75f, 1.25f, 2, 0.01f};
     for (int pass = 0; pass < 2; pass++)
         for (float scale : scales)
             for (int i = 0; i < 6000; i++) {
