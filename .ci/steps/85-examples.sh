@@ -24,7 +24,7 @@ cmake -S examples/fanlines -B "$out/dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefi
 cmake --build "$out/dos"
 
 sim=$out/host/fanlines-sim
-timeout 120 python3 tests/examples/check.py window --exe "$out/host/fanlines" --sim "$sim"
+timeout 120 python3 tests/conform/check.py window --exe "$out/host/fanlines" --sim "$sim" --to 100,40 250,150
 cp "$out/fanlines-pc" "$out/fanlines" # the window's title is the program's name
-timeout 120 python3 tests/examples/check.py window --exe "$out/fanlines" --sim "$sim"
-timeout 180 python3 tests/examples/check.py dos --com "$out/dos/FANLINES.COM" --sim "$sim"
+timeout 120 python3 tests/conform/check.py window --exe "$out/fanlines" --sim "$sim" --to 100,40 250,150
+timeout 180 python3 tests/conform/check.py dos --com "$out/dos/FANLINES.COM" --sim "$sim"

@@ -514,17 +514,7 @@ def main():
     if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
         print("the DOS build is not in %s (./run dos makes it)" % a.dos)
         return SKIP
-    xs = windowtest.Xserver()
-    if not xs.start():
-        print("no X server could be started (Xvfb, xdotool and xwd are needed)")
-        return SKIP
-    try:
-        return globals()["case_" + a.case](xs, a) or 0
-    except Failed as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        xs.stop()
+    return windowtest.runcase(globals()["case_" + a.case], a)
 
 
 if __name__ == "__main__":

@@ -969,6 +969,22 @@ def case_record(xs, a):
             prog.kill()
 
 
+def runcase(case, a):
+    """case(xs, a) with a fresh X server: its status (0 when it returns
+    none), 1 after a failed check, SKIP when no X server can be had."""
+    xs = Xserver()
+    if not xs.start():
+        print("no X server could be started (Xvfb, xdotool and xwd are needed)")
+        return SKIP
+    try:
+        return case(xs, a) or 0
+    except Failed as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        xs.stop()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=["picture", "modes", "clicks", "quit", "beadtrail", "startsize", "screenshot",

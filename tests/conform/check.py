@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""A program of one's own, built out of the tree against the installed
-library, against its own simulated-PC frames (its -sim build, simrun.cpp).
+"""A program on a real backend against its own simulated-PC pictures (its
+build with simrun.cpp, which runs it along a pointer path): the
+conformance program (conform.h) and a program of one's own built against
+the installed library.
 
-    check.py window --exe EXE --sim SIM
-    check.py dos --com FILE.COM --sim SIM
+    check.py window --exe EXE --sim SIM [--to X,Y ...]
+    check.py dos --com FILE.COM --sim SIM [--corners]
 
 window: the program in a real window under Xvfb, the pointer outside it:
 its first picture (an F12 screenshot, indices through its palette) is the
-simulated PC's at the driver's reset position; after a move into the window
-and another within it the picture is the simulated PC's after the same
-moves; a click ends it with status 0 and nothing on its output.
+simulated PC's at the driver's reset position; the pointer then goes to
+each place --to names (screen pixels), first along the row, then along the
+column, so that a frame whose two reads straddle a move sees a place the
+path holds anyway, and the picture is then the simulated PC's after the
+same moves; a click, press and release at once, ends it with status 0 and
+nothing on its output.
 dos: the .COM in DOSBox under Xvfb: its first picture, pointer at the
-driver's reset position, is the simulated PC's in every pixel; a held press
-ends it and DOSBox exits with status 0.
+driver's reset position, is the simulated PC's in every pixel; with
+--corners the mouse then runs far up and left and far down and right, and
+the picture must be the simulated PC's after (0, 0) and (319, 199); a held
+press ends it and DOSBox exits with status 0.
 Exits 77 (skipped) when no X server (or, for dos, no DOSBox) can be had.
 """
 import argparse
@@ -41,7 +48,10 @@ def simulated(sim, samples):
         with open(path, "w") as f:
             f.writelines("%d %d\n" % s for s in samples)
         env = dict(os.environ, TRAILS_PATH=path, TRAILS_FRAMES=frames, TRAILS_PICTURE=picture)
-        subprocess.run([sim], env=env, check=True, timeout=60)
+        # The program's own status is its business (conform's tells of the
+        # extremes not yet reached); simrun's complaints are not.
+        run = subprocess.run([sim], env=env, stderr=subprocess.PIPE, text=True, timeout=60)
+        check("simrun:" not in run.stderr, "%s: %s" % (sim, run.stderr.strip()))
         data = open(picture, "rb").read()
     check(data.startswith(b"P6\n320 200\n255\n"), "%s: not a 320x200 picture" % picture)
     pixels = data[len(b"P6\n320 200\n255\n"):]
@@ -64,24 +74,33 @@ def screenshot(xs, folder, name, n, what):
     return [palette[v] for v in pixels]
 
 
+def place(prog, tx, ty):
+    """A window point whose picture pixel is (tx, ty)."""
+    x, y, w, h = prog.geometry()
+    col = [wx for wx in range(w) if windowtest.driverpos(wx, h // 2, w, h)[0] // 2 == tx]
+    row = [wy for wy in range(h) if windowtest.driverpos(w // 2, wy, w, h)[1] == ty]
+    check(col and row, "no point of the window shows pixel (%d, %d)" % (tx, ty))
+    return col[len(col) // 2], row[len(row) // 2]
+
+
 def case_window(xs, a):
     name = os.path.basename(a.exe)
     with tempfile.TemporaryDirectory() as tmp:
         prog = windowtest.Program(xs, os.path.abspath(a.exe), name, cwd=tmp)
         try:
             prog.drawn()
-            differ("%s, first picture" % name, screenshot(xs, tmp, name, 1, "first picture"),
-                   simulated(a.sim, [CENTRE]))
-            # Along one axis at a time, so that a frame whose two reads
-            # straddle a move sees a place the path holds anyway.
-            x, y, w, h = prog.geometry()
-            wy = next(wy for wy in range(h) if windowtest.driverpos(w // 3, wy, w, h)[1] == CENTRE[1])
             samples = [CENTRE]
-            for n, (wx, wy) in enumerate(((w // 3, wy), (w // 3, h // 5)), 2):
-                dx, dy = prog.moveto(wx, wy)
-                samples.append((dx // 2, dy))
-                time.sleep(0.5)
-                differ("%s, at %s" % (name, samples[-1]), screenshot(xs, tmp, name, n, "a move"),
+            differ("%s, first picture" % name, screenshot(xs, tmp, name, 1, "first picture"),
+                   simulated(a.sim, samples))
+            for tx, ty in a.to:
+                for step in ((tx, samples[-1][1]), (tx, ty)):
+                    if step != samples[-1]:
+                        dx, dy = prog.moveto(*place(prog, *step))
+                        samples.append((dx // 2, dy))
+                        check(samples[-1] == step, "the pointer at %s reads %s" % (step, samples[-1]))
+                        time.sleep(0.3)
+            if len(samples) > 1:
+                differ("%s, at %s" % (name, samples[-1]), screenshot(xs, tmp, name, 2, "after the moves"),
                        simulated(a.sim, samples))
             xs.xdo("click", 1)
             status, out, err = prog.end()
@@ -93,8 +112,8 @@ def case_window(xs, a):
 
 
 def case_dos(xs, a):
-    if not shutil.which("dosbox"):
-        print("no DOSBox")
+    if not shutil.which("dosbox") or not os.path.exists(a.com):
+        print("no DOSBox, or no %s (./run dos builds it)" % a.com)
         return SKIP
     want = simulated(a.sim, [CENTRE])
     com = os.path.basename(a.com)
@@ -118,12 +137,25 @@ def case_dos(xs, a):
         xs.xdo("mousemove", x + w // 2, y + h // 2)
         xs.xdo("click", 1)
         time.sleep(0.3)
+        if a.corners:
+            # In steps that stay within the X screen, which a captured
+            # mouse's motion cannot leave.
+            for d in (-300, 300):
+                for _ in range(8):
+                    xs.xdo("mousemove_relative", "--", d, d)
+                    time.sleep(0.1)
+                time.sleep(0.3)
+            want = simulated(a.sim, [CENTRE, (0, 0), (319, 199)])
+            try:
+                dosboxtest.waitfor(xs, geom, same, "", timeout=5)
+            except Failed:
+                differ("%s, after the corners" % com, first, want)
         status = dosboxtest.endrun(xs, box)
     finally:
         box.kill()
     check(status == 0, "DOSBox exited with status %d" % status)
     shutil.rmtree(work)
-    print("%s: DOSBox showed the simulated PC's first picture; a press ended it" % com)
+    print("%s: DOSBox showed the simulated PC's pictures; a press ended it" % com)
     return 0
 
 
@@ -133,18 +165,10 @@ def main():
     p.add_argument("--exe")
     p.add_argument("--com")
     p.add_argument("--sim", required=True)
+    p.add_argument("--to", nargs="*", default=[], type=lambda v: tuple(int(n) for n in v.split(",")))
+    p.add_argument("--corners", action="store_true")
     a = p.parse_args()
-    xs = windowtest.Xserver()
-    if not xs.start():
-        print("no X server could be started (Xvfb, xdotool and xwd are needed)")
-        return SKIP
-    try:
-        return globals()["case_" + a.case](xs, a)
-    except Failed as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        xs.stop()
+    return windowtest.runcase(globals()["case_" + a.case], a)
 
 
 if __name__ == "__main__":

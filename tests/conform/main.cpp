@@ -1,0 +1,6 @@
+#include "conform.h"
+
+int main()
+{
+    return conformmain();
+}
