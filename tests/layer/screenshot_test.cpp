@@ -296,3 +296,39 @@ TEST_F(shot, thepicturesfolderwhenthecurrentoneisgone)
 }
 
 } // namespace
+
+// Started in the home folder, as from the desktop's menu, pictures and
+// recordings go to the pictures folder; a recording is numbered on its own.
+TEST_F(shot, athomethepicturesfolder)
+{
+    const fs::path pics = tmp / "pics";
+    fs::create_directories(pics);
+    setenv("XDG_PICTURES_DIR", pics.c_str(), 1);
+    setenv("HOME", tmp.c_str(), 1);
+    std::string path, err;
+    ASSERT_TRUE(takeshot("prog", pixels.data(), dac, &path, &err)) << err;
+    EXPECT_EQ(path, (pics / "prog-0001.png").string());
+    std::ofstream(pics / "prog-0007.gif") << "x";
+    std::FILE *fp = openrecording("prog", &path, &err);
+    ASSERT_NE(fp, nullptr) << err;
+    std::fclose(fp);
+    EXPECT_EQ(path, (pics / "prog-0008.gif").string());
+    // Elsewhere, the current folder first.
+    fs::create_directory(tmp / "work");
+    fs::current_path(tmp / "work");
+    fp = openrecording("prog", &path, &err);
+    ASSERT_NE(fp, nullptr) << err;
+    std::fclose(fp);
+    EXPECT_EQ(path, "prog-0001.gif");
+    // Nowhere to make one: where it was tried, and why not.
+    setenv("XDG_PICTURES_DIR", "/nonexistent/pics", 1);
+    setenv("HOME", "/nonexistent/home", 1);
+    fs::current_path(tmp);
+    fs::remove_all(tmp / "work");
+    fs::create_directory(tmp / "work");
+    fs::current_path(tmp / "work");
+    fs::remove(tmp / "work");
+    EXPECT_EQ(openrecording("prog", &path, &err), nullptr);
+    EXPECT_EQ(err, "cannot start a recording in the current folder (No such file or directory) nor in "
+                   "/nonexistent/home (No such file or directory)");
+}
