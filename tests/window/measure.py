@@ -17,7 +17,8 @@ rendering is in software, Mesa's llvmpipe):
   p90: while moving (one warp every 16.7 ms: 60 pictures a second) and
   from rest (one warp every 300 ms), with the CPU share of the moving run;
 - peak memory (VmHWM).
-Programs: fintrail and beadtrail as they run; fintrail with the two scaling
+Programs: fintrail and beadtrail as they run, and with the CRT look;
+fintrail with the two scaling
 stages in GL (SDL_RENDER_DRIVER=opengl) and with SDL's software renderer
 (SDL_RENDER_DRIVER=software), the alternatives; windowpeer (bench/), the
 least SDL2 program: a palettised surface, one streaming texture, one
@@ -229,8 +230,18 @@ def main():
         print("no X server could be started")
         return 1
     fintrail = os.path.join(TOOLS, "finprobe")
+    beadtrail = os.path.join(BUILD, "beadtrail/beadtrail")
+    # The CRT look as a kept setting, the way a run that switched it on
+    # leaves it (finprobe takes no options).
+    crt = tempfile.TemporaryDirectory()
+    for prog in ("finprobe", "beadtrail"):
+        os.makedirs(os.path.join(crt.name, prog))
+        with open(os.path.join(crt.name, prog, "window.conf"), "w") as f:
+            f.write("width 960\nheight 720\nfullscreen 0\ncrt 1\n")
     programs = [("fintrail", "finprobe", fintrail, {}),
-                ("beadtrail", "beadtrail", os.path.join(BUILD, "beadtrail/beadtrail"), {}),
+                ("beadtrail", "beadtrail", beadtrail, {}),
+                ("fintrail, CRT look", "finprobe", fintrail, {"XDG_CONFIG_HOME": crt.name}),
+                ("beadtrail, CRT look", "beadtrail", beadtrail, {"XDG_CONFIG_HOME": crt.name}),
                 ("fintrail, GL stages", "finprobe", fintrail, {"SDL_RENDER_DRIVER": "opengl"}),
                 ("fintrail, SDL software", "finprobe", fintrail, {"SDL_RENDER_DRIVER": "software"}),
                 ("windowpeer", "windowpeer", os.path.join(BUILD, "bench/windowpeer"), {})]
