@@ -147,12 +147,22 @@ void relayout()
     pc.dirty = true;
 }
 
+// The settings the last run kept, once.
+void recallsettings()
+{
+    if (!pc.keptin.empty())
+        return;
+    pc.keptin = rememberpath(program_invocation_short_name);
+    recall(pc.keptin, &pc.kept);
+}
+
 // The window of mode 13h, paced to its display; false with SDL's error set.
 bool openshown()
 {
     if (!startvideo())
         return false;
     catchsignals();
+    recallsettings();
     const bool chosen = pc.startfull || pc.startscale;
     const int k = pc.startscale;
     pc.w.crt = pc.startcrt >= 0 ? pc.startcrt == 1 : pc.kept.crt;
@@ -501,7 +511,5 @@ void window_setup(bool fullscreen, int16_t scale, int8_t crt)
     pc.startfull = fullscreen;
     pc.startscale = scale;
     pc.startcrt = crt;
-    // Now, while memory is plenty: the window may open near a limit.
-    pc.keptin = rememberpath(program_invocation_short_name);
-    recall(pc.keptin, &pc.kept);
+    recallsettings(); // now, while memory is plenty: the window may open near a limit
 }
