@@ -126,6 +126,30 @@ inline void widen(rangetype &r, int lo, int hi)
     r.x2 = static_cast<int16_t>(std::max<int>(r.x2, hi));
 }
 
+// The rows of an edge with more steps across than down (A = |dx| > 0
+// steps, B = |dy| > 0 rows), going the way of SX (1 or -1): row j holds
+// the steps from k_j = ceil((j*A - floor(A/2)) / B), k_0 = 0, to
+// k_(j+1) - 1, the last row up to step A; with k_j*B + rr = j*A -
+// floor(A/2) + B - 1 the next quotient comes by adding A. The row's last
+// step is tracked as a column, and the next row starts one column on.
+template <int SX> void shallowedge(int x1, int x2, int ax, int ay, int sy, rangetype *r)
+{
+    const int q = ax / ay, rem = ax % ay;
+    const int k = (ax - ax / 2 + ay - 1) / ay;
+    int rr = (ax - ax / 2 + ay - 1) % ay, a = x1, b = x1 + (k - 1) * SX;
+    for (int j = 0; j < ay; j++, r += sy) {
+        if constexpr (SX > 0)
+            widen(*r, a, b);
+        else
+            widen(*r, b, a);
+        a = b + SX;
+        const int r2 = rr + rem - ay, stay = r2 >> 31;
+        b += (q + 1 + stay) * SX;
+        rr = r2 + (ay & stay);
+    }
+    widen(*r, std::min(a, x2), std::max(a, x2));
+}
+
 // What the walk of one edge adds to the span table (unclamped), row by row
 // rather than point by point, from the closed form of the walk: point k of
 // A = max(|dx|, |dy|) steps lies floor((k*B + floor(A/2)) / A) steps along
@@ -139,22 +163,10 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
     if (ay == 0) {
         widen(*r, std::min(x1, x2), std::max(x1, x2));
     } else if (ax >= ay) {
-        // Row j holds the steps from k_j = ceil((j*A - floor(A/2)) / B),
-        // k_0 = 0, to k_(j+1) - 1, the last row up to step A; with
-        // k_j*B + rr = j*A - floor(A/2) + B - 1 the next quotient comes by
-        // adding A.
-        const int q = ax / ay, rem = ax % ay;
-        int first = 0, k = (ax - ax / 2 + ay - 1) / ay, rr = (ax - ax / 2 + ay - 1) % ay;
-        for (int j = 0; j < ay; j++, r += sy) {
-            // The row's steps go the way of sx.
-            const int a = x1 + first * sx, b = x1 + (k - 1) * sx;
-            widen(*r, sx > 0 ? a : b, sx > 0 ? b : a);
-            first = k;
-            const int r2 = rr + rem - ay, stay = r2 >> 31;
-            k += q + 1 + stay;
-            rr = r2 + (ay & stay);
-        }
-        widen(*r, std::min(x1 + first * sx, x2), std::max(x1 + first * sx, x2));
+        if (sx > 0)
+            shallowedge<1>(x1, x2, ax, ay, sy, r);
+        else
+            shallowedge<-1>(x1, x2, ax, ay, sy, r);
     } else {
         // One point a row.
         int x = x1, e = ay / 2;
@@ -257,8 +269,8 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
         kept->ysize = ysize;
         kept->first = static_cast<int16_t>(first);
         kept->last = static_cast<int16_t>(last);
-        for (int r = first; r <= last; r++)
-            kept->spans[r - first] = range[r - miny];
+        if (first <= last)
+            std::memcpy(kept->spans, range + (first - miny), sizeof(rangetype) * static_cast<size_t>(last - first + 1));
     }
     dos_free(range);
     return 0;
