@@ -90,7 +90,7 @@ bool play()
         return false;
     }
     const uint8_t smode = csmode();
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     initmouse();
     const int16_t a = mousex();
     const int16_t b = mousey();

@@ -36,10 +36,9 @@ const uint8_t *tiledscreen(frametype *fr, const Picture *backg)
     if (!fr->tiled || !fr->backg)
         return nullptr;
     std::memcpy(fr->backg, backg, static_cast<std::size_t>(size));
-    uint8_t *const target = vmem;
-    vmem = fr->tiled;
+    uint8_t *const target = setvmem(fr->tiled);
     erase(0, 0, SCREENW - 1, SCREENH - 1, 0, 0, backg);
-    vmem = target;
+    setvmem(target);
     return fr->tiled;
 }
 

@@ -52,12 +52,12 @@ erasecase makecase(int size)
 // compared with.
 const uint8_t *oursframe0(const erasecase &c)
 {
-    uint8_t *const target = screenbuffer(1), *const keep = vmem;
+    uint8_t *const target = screenbuffer(1);
     std::memset(target, 0, 64000);
-    vmem = target;
+    uint8_t *const keep = setvmem(target);
     for (int i = 0; i < NLINKS; i++)
         erase(c.rects[i].x1, c.rects[i].y1, c.rects[i].x2, c.rects[i].y2, 0, 0, tile());
-    vmem = keep;
+    setvmem(keep);
     return target;
 }
 

@@ -31,11 +31,11 @@ void drawstep(polygonfn fn, const std::vector<fintype> &fins, int f)
 // compared with.
 const uint8_t *oursstep0(const std::vector<fintype> &fins)
 {
-    uint8_t *const target = screenbuffer(1), *const keep = vmem;
+    uint8_t *const target = screenbuffer(1);
     std::memset(target, 0, 64000);
-    vmem = target;
+    uint8_t *const keep = setvmem(target);
     drawstep(polygon, fins, 0);
-    vmem = keep;
+    setvmem(keep);
     return target;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int PICW = 320, PICH = 200;
+constexpr int SCREENW = 320, SCREENH = 200;
 constexpr Uint32 REFRESH = 16; // ms, with one more every third present
 
 struct peertype {
@@ -28,10 +28,10 @@ bool open(peertype *p)
 {
     p->win = SDL_CreateWindow("windowpeer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, 0);
     p->ren = p->win ? SDL_CreateRenderer(p->win, -1, 0) : nullptr;
-    p->tex =
-        p->ren ? SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH) : nullptr;
-    p->pic = SDL_CreateRGBSurfaceWithFormat(0, PICW, PICH, 8, SDL_PIXELFORMAT_INDEX8);
-    p->argb = SDL_CreateRGBSurfaceWithFormat(0, PICW, PICH, 32, SDL_PIXELFORMAT_ARGB8888);
+    p->tex = p->ren ? SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREENW, SCREENH)
+                    : nullptr;
+    p->pic = SDL_CreateRGBSurfaceWithFormat(0, SCREENW, SCREENH, 8, SDL_PIXELFORMAT_INDEX8);
+    p->argb = SDL_CreateRGBSurfaceWithFormat(0, SCREENW, SCREENH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!p->tex || !p->pic || !p->argb)
         return false;
     SDL_Color colours[256];
@@ -69,7 +69,7 @@ int main(int, char **)
         return 1;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    int x = PICW / 2, y = PICH / 2;
+    int x = SCREENW / 2, y = SCREENH / 2;
     bool changed = true;
     Uint32 shown = 0, presents = 0;
     for (;;) {

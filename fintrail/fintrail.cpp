@@ -116,7 +116,7 @@ int fintrailmain()
     auto *oldy = static_cast<float *>(dos_alloc(bytes));
     if (x && y && oldx && oldy) {
         const uint8_t smode = csmode();
-        initscrn(0x13);
+        initscrn(GRAPHICSMODE);
         initmouse();
         const int16_t a = mousex();
         const int16_t b = mousey();

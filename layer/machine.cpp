@@ -7,7 +7,7 @@
 
 namespace {
 
-uint8_t videomem[PICSIZE];
+uint8_t videomem[SCREENSIZE];
 
 void defaultpalette()
 {

@@ -28,8 +28,6 @@
 
 #include "platform.h"
 
-constexpr uint8_t GRAPHICSMODE = 0x13;
-
 struct machinetype {
     uint8_t mode;
     uint8_t dac[256][3];

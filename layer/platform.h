@@ -81,10 +81,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Mode 13h's picture: PICW x PICH bytes, one a pixel, row by row.
-constexpr int PICW = 320;
-constexpr int PICH = 200;
-constexpr int PICSIZE = PICW * PICH;
+// Mode 13h, the one graphics mode, and its picture: SCREENW x SCREENH
+// bytes, one a pixel, row by row.
+constexpr uint8_t GRAPHICSMODE = 0x13;
+constexpr int SCREENW = 320;
+constexpr int SCREENH = 200;
+constexpr int SCREENSIZE = SCREENW * SCREENH;
 
 struct mousestate {
     uint16_t buttons;

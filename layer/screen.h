@@ -8,7 +8,7 @@
 //   0 d = c   1 d ^= c   2 d |= c   3 d &= c   4 d = c if c != 0
 //   5 d = c if d == 0   6 d = d + c (mod 256)   anything else: no write
 // Routines
-//   initscrn(mode)   set the video mode (19 = 13h graphics)
+//   initscrn(mode)   set the video mode (GRAPHICSMODE, 13h, for graphics)
 //   csmode()         the current video mode
 //   putpixel(x, y, colour, mode)   one pixel, ignored off the screen
 //   cls()            all 64000 bytes of the target to 0
@@ -19,6 +19,8 @@
 // mousex, mousey and buttonpressed each make their own status read.
 #pragma once
 #include <cstdint>
+
+#include "platform.h" // SCREENW, SCREENH, SCREENSIZE, GRAPHICSMODE
 
 using WriteMode = int8_t;
 
@@ -32,11 +34,16 @@ constexpr WriteMode WRITEKEYED = 4; // colour 0 is transparent
 constexpr WriteMode WRITEUNDER = 5; // only pixels holding 0 are painted
 constexpr WriteMode WRITEADD = 6;
 
-constexpr int SCREENW = 320;
-constexpr int SCREENH = 200;
-constexpr int SCREENSIZE = SCREENW * SCREENH;
-
 extern uint8_t *vmem;
+
+// Points vmem at `target` (a SCREENSIZE buffer, or vga_memory()) and
+// returns where it pointed: uint8_t *keep = setvmem(buf); ...; setvmem(keep);
+inline uint8_t *setvmem(uint8_t *target)
+{
+    uint8_t *const old = vmem;
+    vmem = target;
+    return old;
+}
 
 void initscrn(int8_t mode);
 uint8_t csmode();

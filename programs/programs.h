@@ -18,7 +18,7 @@
 // are), so its first button test is read STARTREADS.
 //
 // The table itself is made by CMake from TRAILS_PROGRAMS and the programs'
-// trails_program calls (programs.cpp.in), so a program of the build is one
+// trails_program calls (table.cpp.in), so a program of the build is one
 // line there and a folder with <name>.h declaring <name>main and
 // <name>reads.
 #pragma once

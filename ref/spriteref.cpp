@@ -135,11 +135,10 @@ void referase(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xoffset, i
 
 void refbeadscreen(uint8_t *frame, const segmenttype *segment, const Picture *segpic, const Picture *backg)
 {
-    uint8_t *const target = vmem;
-    vmem = frame;
+    uint8_t *const target = setvmem(frame);
     referase(0, 0, 319, 199, 0, 0, backg);
     for (int n = numsegments - 1; n >= 1; n--)
         refrotput(static_cast<int16_t>(reftrunc(segment[n].x)), static_cast<int16_t>(reftrunc(segment[n].y)),
                   segpic[0] >> 1, segpic[1] >> 1, segment[n].ang, 1.0f, segpic, 4);
-    vmem = target;
+    setvmem(target);
 }

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
                       &status))
         return status;
     const uint8_t was = csmode();
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     drawfan();
     initmouse();
     int16_t x = mousex(), y = mousey();

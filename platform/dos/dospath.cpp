@@ -122,7 +122,7 @@ bool parse(const char *text, sampletype *s)
         p++;
     if (got == 0 && *p == 0)
         return false;
-    if (got < 2 || *p != 0 || v[0] < 0 || v[0] >= PICW || v[1] < 0 || v[1] >= PICH || v[2] < 0 || v[2] > 0xffff)
+    if (got < 2 || *p != 0 || v[0] < 0 || v[0] >= SCREENW || v[1] < 0 || v[1] >= SCREENH || v[2] < 0 || v[2] > 0xffff)
         fail("expected \"x y [buttons]\" with x 0..319, y 0..199");
     *s = {static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<uint16_t>(v[2])};
     return true;
@@ -224,7 +224,7 @@ bool shown()
     if (path.timing)
         return true;
     char text[10];
-    const uint32_t crc = crc32(vga_memory(), PICSIZE);
+    const uint32_t crc = crc32(vga_memory(), SCREENSIZE);
     for (int i = 0; i < 8; i++)
         text[i] = "0123456789abcdef"[(crc >> (28 - 4 * i)) & 15];
     text[8] = '\n';

@@ -81,7 +81,7 @@ extern "C" void dosend()
 void bios_setmode(uint8_t mode)
 {
     const auto *bios = static_cast<const volatile uint8_t *>(pointer(0x400));
-    if (mode == 0x13 && bios[0x49] != 0x13)
+    if (mode == GRAPHICSMODE && bios[0x49] != GRAPHICSMODE)
         textscreen = {bios[0x49], static_cast<uint8_t>(bios[0x84] + 1), bios[0x85]};
     const bool text = mode == textscreen.mode && mode <= 3;
     if (text) {

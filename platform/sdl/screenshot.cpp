@@ -93,7 +93,7 @@ bool writeshot(int fd, const uint8_t *pixels, const uint8_t dac[256][3])
         close(fd);
         return false;
     }
-    bool ok = palpng(f, pixels, PICW, PICH, pal, 256);
+    bool ok = palpng(f, pixels, SCREENW, SCREENH, pal, 256);
     const int saved = errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && saved)

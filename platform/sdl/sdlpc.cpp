@@ -64,7 +64,7 @@ constexpr int64_t TITLETIME = 4000000; // how long the title tells of a file
 
 struct pctype {
     uint32_t argb[256];
-    uint8_t shown[PICSIZE];                 // video memory as last presented
+    uint8_t shown[SCREENSIZE];              // video memory as last presented
     bool dirty;                             // present all even if video memory is as shown
     int64_t next;                           // earliest time of the next present
     int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
@@ -395,7 +395,7 @@ void service()
 {
     pumpevents();
     int64_t now = clockus();
-    bool changed = pc.dirty || std::memcmp(videomem, pc.shown, PICSIZE) != 0;
+    bool changed = pc.dirty || std::memcmp(videomem, pc.shown, SCREENSIZE) != 0;
     if (presentdue(changed, now, pc.next)) {
         show(now);
         changed = false;
@@ -469,7 +469,7 @@ void mouse_reset()
     // Motion from before the reset is not the pointer's new place.
     if (pc.w.win)
         pumpevents();
-    trailreset(&pc.trail, {PICW, PICH / 2}, pc.interval);
+    trailreset(&pc.trail, {SCREENW, SCREENH / 2}, pc.interval);
 }
 
 mousestate mouse_status()

@@ -120,13 +120,14 @@ void layoutrenderer(windowtype *w)
     int k = sharpcap(w->box, dispw, disph);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->ren, &info) == 0 && info.max_texture_width > 0) {
-        const int most = SDL_min(info.max_texture_width / PICW, info.max_texture_height / PICH);
+        const int most = SDL_min(info.max_texture_width / SCREENW, info.max_texture_height / SCREENH);
         k = SDL_max(1, SDL_min(k, most));
     }
     if (k != w->sharpk || !w->sharp) {
         if (w->sharp)
             SDL_DestroyTexture(w->sharp);
-        w->sharp = SDL_CreateTexture(w->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PICW * k, PICH * k);
+        w->sharp =
+            SDL_CreateTexture(w->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, SCREENW * k, SCREENH * k);
         if (w->sharp && SDL_SetTextureScaleMode(w->sharp, SDL_ScaleModeLinear) != 0) {
             SDL_DestroyTexture(w->sharp);
             w->sharp = nullptr;
@@ -236,7 +237,7 @@ bool openrenderer(windowtype *w, bool any, Uint32 flags)
 {
     w->ren = SDL_CreateRenderer(w->win, -1, flags);
     if (w->ren)
-        w->pic = SDL_CreateTexture(w->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICW, PICH);
+        w->pic = SDL_CreateTexture(w->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREENW, SCREENH);
     if (w->pic && SDL_SetTextureScaleMode(w->pic, SDL_ScaleModeNearest) == 0 && (any || !softwarerenderer(w->ren)))
         return true;
     closerenderer(w);
@@ -289,10 +290,10 @@ void presentrenderer(windowtype *w, const uint8_t *shown, const uint32_t argb[25
     void *pixels;
     int pitch;
     if (SDL_LockTexture(w->pic, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < PICH; y++) {
+        for (int y = 0; y < SCREENH; y++) {
             auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-            for (int x = 0; x < PICW; x++)
-                row[x] = argb[shown[y * PICW + x]];
+            for (int x = 0; x < SCREENW; x++)
+                row[x] = argb[shown[y * SCREENW + x]];
         }
         SDL_UnlockTexture(w->pic);
     }
@@ -485,17 +486,17 @@ bool openwindow(windowtype *w, bool full, int width, int height)
     return true;
 }
 
-void present(windowtype *w, const uint8_t *vmem, uint8_t shown[PICSIZE], const uint32_t argb[256], bool all)
+void present(windowtype *w, const uint8_t *vmem, uint8_t shown[SCREENSIZE], const uint32_t argb[256], bool all)
 {
-    int first = 0, last = PICH - 1;
+    int first = 0, last = SCREENH - 1;
     if (!all) {
-        while (first < PICH && !std::memcmp(vmem + first * PICW, shown + first * PICW, PICW))
+        while (first < SCREENH && !std::memcmp(vmem + first * SCREENW, shown + first * SCREENW, SCREENW))
             first++;
-        while (last > first && !std::memcmp(vmem + last * PICW, shown + last * PICW, PICW))
+        while (last > first && !std::memcmp(vmem + last * SCREENW, shown + last * SCREENW, SCREENW))
             last--;
     }
     w->whole |= all;
-    std::memcpy(shown, vmem, PICSIZE);
+    std::memcpy(shown, vmem, SCREENSIZE);
     if (w->ren)
         presentrenderer(w, shown, argb);
     else

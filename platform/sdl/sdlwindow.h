@@ -68,4 +68,4 @@ int64_t refreshinterval(SDL_Window *win);
 bool isfullscreen(const windowtype &w);
 void setfullscreen(windowtype *w, bool on);
 void setcrt(windowtype *w, bool on);
-void present(windowtype *w, const uint8_t *vmem, uint8_t shown[PICSIZE], const uint32_t argb[256], bool all);
+void present(windowtype *w, const uint8_t *vmem, uint8_t shown[SCREENSIZE], const uint32_t argb[256], bool all);

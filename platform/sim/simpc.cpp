@@ -57,8 +57,8 @@ mousestate scripted()
 void capture()
 {
     const uint8_t *videomem = vga_memory();
-    if (pc.frames.empty() || std::memcmp(pc.frames.back().data(), videomem, PICSIZE) != 0)
-        pc.frames.emplace_back(videomem, videomem + PICSIZE);
+    if (pc.frames.empty() || std::memcmp(pc.frames.back().data(), videomem, SCREENSIZE) != 0)
+        pc.frames.emplace_back(videomem, videomem + SCREENSIZE);
 }
 
 bool refused(long nth, std::size_t size)

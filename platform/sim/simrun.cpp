@@ -68,7 +68,8 @@ void readpath(const char *name)
         const int got = std::sscanf(line, "%d %d %c", &x, &y, &rest);
         if (got == EOF)
             continue;
-        if (got != 2 || x < 0 || x >= PICW || y < 0 || y >= PICH || static_cast<long>(run.path.size()) >= MOSTSAMPLES) {
+        if (got != 2 || x < 0 || x >= SCREENW || y < 0 || y >= SCREENH ||
+            static_cast<long>(run.path.size()) >= MOSTSAMPLES) {
             std::fclose(f);
             quit(2, "not a sample \"x y\" in screen pixels: ", line);
         }
@@ -82,9 +83,9 @@ void readpath(const char *name)
 void writepicture()
 {
     std::FILE *f = std::fopen(run.picture, "wb");
-    bool ok = f && std::fprintf(f, "P6\n%d %d\n255\n", PICW, PICH) > 0;
+    bool ok = f && std::fprintf(f, "P6\n%d %d\n255\n", SCREENW, SCREENH) > 0;
     const uint8_t *v = vga_memory();
-    for (int i = 0; ok && i < PICSIZE; i++) {
+    for (int i = 0; ok && i < SCREENSIZE; i++) {
         const uint8_t *c = sim_dac(v[i]);
         const uint8_t rgb[3] = {static_cast<uint8_t>(c[0] << 2 | c[0] >> 4),
                                 static_cast<uint8_t>(c[1] << 2 | c[1] >> 4),
@@ -112,7 +113,7 @@ mousestate pointer(void *, long read)
     if (read < FIRSTTEST || (read - FIRSTTEST) % run.reads != 0)
         return sample();
     // A button test: the picture of the frame before it is complete.
-    if (std::fprintf(run.frames, "%08x\n", static_cast<unsigned>(crc32(vga_memory(), PICSIZE))) < 0)
+    if (std::fprintf(run.frames, "%08x\n", static_cast<unsigned>(crc32(vga_memory(), SCREENSIZE))) < 0)
         quit(1, "cannot write the frames", "");
     if (run.frame == static_cast<long>(run.path.size())) {
         if (run.picture)

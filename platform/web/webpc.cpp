@@ -70,10 +70,10 @@ constexpr double MAXBUDGET = 4.0; // ms of running between two pictures
 constexpr int IDLEWAIT = 500;     // ms a still page waits for input
 
 uint8_t *const videomem = vga_memory();
-uint8_t shown[PICSIZE]; // video memory as last presented
-uint8_t seen[PICSIZE];  // video memory at the last look
-uint32_t rgba[PICSIZE]; // the picture handed to the page
-uint32_t colours[256];  // the DAC as canvas pixels
+uint8_t shown[SCREENSIZE]; // video memory as last presented
+uint8_t seen[SCREENSIZE];  // video memory at the last look
+uint32_t rgba[SCREENSIZE]; // the picture handed to the page
+uint32_t colours[256];     // the DAC as canvas pixels
 bool started = false;
 bool stale = true; // mode or palette changed since the last picture
 
@@ -202,8 +202,8 @@ void togglerecording(double now)
 void take(const webpointer &p, double now)
 {
     if (p.placed) {
-        state.x = static_cast<int16_t>(2 * pointercell(p.x, p.left, p.width, PICW));
-        state.y = pointercell(p.y, p.top, p.height, PICH);
+        state.x = static_cast<int16_t>(2 * pointercell(p.x, p.left, p.width, SCREENW));
+        state.y = pointercell(p.y, p.top, p.height, SCREENH);
     }
     held = static_cast<uint16_t>(p.held & 7);
     const uint16_t pressed = static_cast<uint16_t>(p.pressed & 7);
@@ -233,9 +233,9 @@ void wait()
 void check()
 {
     lastcheck = emscripten_get_now();
-    const bool steady = std::memcmp(videomem, seen, PICSIZE) == 0;
+    const bool steady = std::memcmp(videomem, seen, SCREENSIZE) == 0;
     if (!steady)
-        std::memcpy(seen, videomem, PICSIZE);
+        std::memcpy(seen, videomem, SCREENSIZE);
     if (steady || lastcheck - resumed >= budget)
         wait();
 }

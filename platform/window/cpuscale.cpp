@@ -54,9 +54,9 @@ const uint32_t *across(scaletype *sc, const uint8_t *pic, const uint32_t pal[256
 {
     uint32_t *line = sc->lines + static_cast<std::ptrdiff_t>(r & 1) * sc->w;
     if (sc->cached[r & 1] != r) {
-        const uint8_t *src = pic + r * PICW;
-        uint32_t colour[PICW];
-        for (int c = 0; c < PICW; c++)
+        const uint8_t *src = pic + r * SCREENW;
+        uint32_t colour[SCREENW];
+        for (int c = 0; c < SCREENW; c++)
             colour[c] = pal[src[c]];
         for (int x = 0; x < sc->w; x++) {
             const taptype t = sc->cols[x];
@@ -121,9 +121,9 @@ bool scalemake(scaletype *sc, int k, int w, int h, boxtype part)
     sc->w = part.w;
     sc->h = part.h;
     for (int x = 0; x < part.w; x++)
-        sc->cols[x] = tapat(part.x + x, w, PICW, k);
+        sc->cols[x] = tapat(part.x + x, w, SCREENW, k);
     for (int y = 0; y < part.h; y++)
-        sc->rows[y] = tapat(part.y + y, h, PICH, k);
+        sc->rows[y] = tapat(part.y + y, h, SCREENH, k);
     return true;
 }
 

@@ -28,12 +28,12 @@ bool crtmake(crttype *crt, int w, int h, boxtype part)
     crt->w = part.w;
     crt->h = part.h;
     for (int y = 0; y < part.h; y++)
-        crt->rows[y] = crtline(part.y + y, h, PICH, CRTGAP, CRTDARK);
+        crt->rows[y] = crtline(part.y + y, h, SCREENH, CRTGAP, CRTDARK);
     // The last box column of each picture column: the gap of one in as
     // many as a picture column has.
     for (int x = 0; x < part.w; x++) {
-        const int i = part.x + x, per = w / PICW;
-        crt->cols[x] = per >= CRTLINEMIN ? crtline(i, w, PICW, 256 / per, CRTMASK) : 256;
+        const int i = part.x + x, per = w / SCREENW;
+        crt->cols[x] = per >= CRTLINEMIN ? crtline(i, w, SCREENW, 256 / per, CRTMASK) : 256;
     }
     return true;
 }

@@ -26,8 +26,8 @@ boxtype fitbox(int w, int h)
 
 int sharpfactor(boxtype box)
 {
-    const int kw = (box.w + PICW - 1) / PICW;
-    const int kh = (box.h + PICH - 1) / PICH;
+    const int kw = (box.w + SCREENW - 1) / SCREENW;
+    const int kh = (box.h + SCREENH - 1) / SCREENH;
     const int k = kw > kh ? kw : kh;
     return k > 1 ? k : 1;
 }
@@ -35,7 +35,7 @@ int sharpfactor(boxtype box)
 int windowscale(int w, int h)
 {
     // Comfortable: nine tenths of the area, room for frames and panels.
-    const int kw = w / 10 * 9 / PICW;
+    const int kw = w / 10 * 9 / SCREENW;
     const int kh = h / 10 * 9 / 240;
     const int k = kw < kh ? kw : kh;
     return k > 2 ? k : 2;
@@ -45,15 +45,15 @@ driverpos pointermap(int px, int py, int winw, int winh, int draww, int drawh)
 {
     const boxtype box = fitbox(draww, drawh);
     if (winw <= 0 || winh <= 0 || box.w <= 0)
-        return {PICW, PICH / 2};
+        return {SCREENW, SCREENH / 2};
     // The pointer's centre in drawable pixels is (p + 0.5) * draw / win:
     // in units of 1 / (2 * win) drawable pixels, whole numbers throughout.
     const int64_t tx = (2 * static_cast<int64_t>(px) + 1) * draww;
     const int64_t ty = (2 * static_cast<int64_t>(py) + 1) * drawh;
     const int16_t col =
-        pointercell(tx, 2 * static_cast<int64_t>(box.x) * winw, 2 * static_cast<int64_t>(box.w) * winw, PICW);
+        pointercell(tx, 2 * static_cast<int64_t>(box.x) * winw, 2 * static_cast<int64_t>(box.w) * winw, SCREENW);
     const int16_t row =
-        pointercell(ty, 2 * static_cast<int64_t>(box.y) * winh, 2 * static_cast<int64_t>(box.h) * winh, PICH);
+        pointercell(ty, 2 * static_cast<int64_t>(box.y) * winh, 2 * static_cast<int64_t>(box.h) * winh, SCREENH);
     return {static_cast<int16_t>(2 * col), row};
 }
 

@@ -116,7 +116,7 @@ TEST_F(badinput, largeandemptypictures)
         const bytes bead = picture(c.beadw, c.beadh), backg = picture(c.backw, c.backh);
         EXPECT_EQ(runbeadtrail(bead, backg), 0);
         EXPECT_EQ(out + err, "");
-        EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+        EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
         EXPECT_EQ(sim_liveblocks(), 0);
         ASSERT_FALSE(sim_frames().empty());
         EXPECT_TRUE(sim_frames().back() == lastframe(bead, backg));

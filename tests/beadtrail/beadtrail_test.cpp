@@ -22,6 +22,7 @@
 
 #include "beadtrail.h"
 #include "chain.h"
+#include "framediff.h"
 #include "screen.h"
 #include "simpc.h"
 #include "spriteref.h"
@@ -93,18 +94,10 @@ bytes expectedscreen(const segmenttype *segment, const bytes &bead, const bytes 
 
 testing::AssertionResult samescreen(const bytes &got, const bytes &want)
 {
-    long diff = 0, first = -1;
-    for (std::size_t i = 0; i < want.size(); i++) {
-        if (got[i] != want[i]) {
-            diff++;
-            if (first < 0)
-                first = static_cast<long>(i);
-        }
-    }
-    if (diff == 0)
+    const std::string diff = framediff(got.data(), want.data());
+    if (diff.empty())
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << diff << " pixels differ, the first at (" << first % 320 << ", " << first / 320
-                                       << "): " << int(got[first]) << " instead of " << int(want[first]);
+    return testing::AssertionFailure() << diff;
 }
 
 // ---- the mouse and what the screen showed --------------------------------
@@ -369,7 +362,7 @@ TEST_F(beadtrail, pressatthefirsttest)
     EXPECT_FALSE(o.seen.drawnearly);
     ASSERT_EQ(o.seen.shown.size(), 1u);
     EXPECT_TRUE(iszero(vga_memory()));
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     // It returned at the first read that found the button up.
     EXPECT_EQ(sim_reads(), totalreads(s));
     EXPECT_FALSE(o.seen.overran);

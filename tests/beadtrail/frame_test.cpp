@@ -14,6 +14,7 @@
 #include "chain.h"
 #include "erase.h"
 #include "frame.h"
+#include "framediff.h"
 #include "picture.h"
 #include "simpc.h"
 #include "spriteref.h"
@@ -294,10 +295,12 @@ struct framerun {
         vmem = mcgamem;
         if (std::memcmp(plainchain, quickchain, sizeof plainchain) != 0)
             return testing::AssertionFailure() << "the chains differ";
-        if (quickbuffer != plainbuffer)
-            return testing::AssertionFailure() << "the back buffers differ";
-        if (std::memcmp(mcgamem, shown.data(), SCREENSIZE) != 0)
-            return testing::AssertionFailure() << "video memory differs";
+        const std::string back = framediff(quickbuffer.data(), plainbuffer.data());
+        if (!back.empty())
+            return testing::AssertionFailure() << "the back buffers differ: " << back;
+        const std::string shownnow = framediff(mcgamem, shown.data());
+        if (!shownnow.empty())
+            return testing::AssertionFailure() << "video memory differs: " << shownnow;
         return testing::AssertionSuccess();
     }
 };

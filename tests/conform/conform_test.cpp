@@ -40,7 +40,7 @@ mousestate pointer(void *ctx, long read)
     if (read < FIRSTTEST || (read - FIRSTTEST) % FRAMEREADS != 0)
         return at;
     if (run.frame == static_cast<long>(run.path.size())) {
-        run.shown.assign(vga_memory(), vga_memory() + PICSIZE);
+        run.shown.assign(vga_memory(), vga_memory() + SCREENSIZE);
         for (int i = 0; i < 256; i++)
             std::memcpy(run.dac[i], sim_dac(static_cast<uint8_t>(i)), 3);
         run.click = read;
@@ -61,7 +61,7 @@ int conform(runtype &run)
 
 uint8_t barcolour(const runtype &run, barcell cell)
 {
-    return run.shown[static_cast<std::size_t>(BARTOPROW * PICW + cell * BARCELLW)];
+    return run.shown[static_cast<std::size_t>(BARTOPROW * SCREENW + cell * BARCELLW)];
 }
 
 TEST(conform, thewholelistholds)
@@ -71,10 +71,10 @@ TEST(conform, thewholelistholds)
     ASSERT_EQ(conform(run), 0);
     ASSERT_FALSE(run.overran) << "the click at a frame's button test was not taken";
     EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
-    for (int y = 0; y < PICH; y++)
-        for (int x = 0; x < PICW; x++) {
+    for (int y = 0; y < SCREENH; y++)
+        for (int x = 0; x < SCREENW; x++) {
             const uint8_t want = y < BARTOPROW ? static_cast<uint8_t>(y / GRIDCELLH * 16 + x / GRIDCELLW) : NOTEGOOD;
-            ASSERT_EQ(run.shown[static_cast<std::size_t>(y * PICW + x)], want) << "pixel (" << x << ", " << y << ")";
+            ASSERT_EQ(run.shown[static_cast<std::size_t>(y * SCREENW + x)], want) << "pixel (" << x << ", " << y << ")";
         }
     for (int i = 0; i < 256; i++) {
         uint8_t rgb[3];

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "draw.h"
 #include "drawref.h"
 #include "fintrail.h"
+#include "framediff.h"
 #include "screen.h"
 #include "simpc.h"
 
@@ -130,7 +132,7 @@ void runmodel(model &m, uint8_t startmode)
 struct checktype {
     const model *expected;
     long firstbad;
-    long badpixels;
+    std::string diff; // how the screen differed there
 };
 
 void checkread(void *ctx, long read)
@@ -145,9 +147,7 @@ void checkread(void *ctx, long read)
     const uint8_t *want = c.expected->screens[c.expected->atread[read]].data(), *v = vga_memory();
     if (std::memcmp(v, want, SCREENSIZE) != 0) {
         c.firstbad = read;
-        c.badpixels = 0;
-        for (int i = 0; i < SCREENSIZE; i++)
-            c.badpixels += v[i] != want[i];
+        c.diff = framediff(v, want);
     }
 }
 
@@ -268,7 +268,7 @@ TEST(finrules, finsfillbytheplainrule)
     std::mt19937 rng(19870514);
     const auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<uint8_t> got(SCREENSIZE), want(SCREENSIZE);
-    uint8_t *const target = vmem;
+    uint8_t *const target = setvmem(got.data());
     for (double len : {1.0, 2.5, 4.0, 8.0, 16.0, 32.0, 64.0})
         for (int i = 0; i < 600; i++) {
             const double px = uniform(-40, 359) + uniform(0, 99) / 100.0;
@@ -281,13 +281,13 @@ TEST(finrules, finsfillbytheplainrule)
             for (uint8_t colour : {static_cast<uint8_t>(32 + i % 31), uint8_t{0}}) {
                 for (int k = 0; k < SCREENSIZE; k++)
                     got[k] = want[k] = static_cast<uint8_t>(k * 7 + i);
-                vmem = got.data();
                 ASSERT_EQ(polygon(fx, fy, 3, colour, 0), 0);
                 refpolygon(want.data(), fx, fy, 3, colour, 0);
-                ASSERT_EQ(got, want) << "fin at " << px << "," << py << " length " << len << " heading " << a;
+                ASSERT_EQ(framediff(got.data(), want.data()), "")
+                    << "fin at " << px << "," << py << " length " << len << " heading " << a;
             }
         }
-    vmem = target;
+    setvmem(target);
 }
 
 // ---- the program ------------------------------------------------------------
@@ -309,7 +309,7 @@ protected:
         m.script = script;
         m.screen = junk();
         runmodel(m, startmode);
-        check = {&m, -1, 0};
+        check = {&m, -1, ""};
         sim_script(script);
         sim_onread(checkread, &check);
         fintrailmain();
@@ -318,12 +318,11 @@ protected:
 
     void expectsame()
     {
-        EXPECT_EQ(check.firstbad, -1) << "screen differs before read " << check.firstbad << " in " << check.badpixels
-                                      << " pixels";
+        EXPECT_EQ(check.firstbad, -1) << "screen differs before read " << check.firstbad << ": " << check.diff;
         EXPECT_EQ(sim_reads(), static_cast<long>(m.atread.size()));
         const std::vector<uint8_t> modes(sim_modes().begin() + static_cast<long>(premodes), sim_modes().end());
         EXPECT_EQ(modes, m.modes);
-        EXPECT_EQ(std::memcmp(vga_memory(), m.screen.data(), SCREENSIZE), 0);
+        EXPECT_EQ(framediff(vga_memory(), m.screen.data()), "");
         EXPECT_EQ(sim_liveblocks(), 0);
     }
 
@@ -521,7 +520,7 @@ TEST_F(fintrail, buttonatthefirstlooptestendsbeforeanystep)
     EXPECT_TRUE(m.steps.empty());
     EXPECT_EQ(sim_reads(), 3 + 5 + 1);
     EXPECT_EQ(sim_events(), (std::vector<std::string>{"getmode", "setmode 19", "reset", "setmode 3"}));
-    EXPECT_EQ(std::memcmp(vga_memory(), screenatread(2).data(), SCREENSIZE), 0);
+    EXPECT_EQ(framediff(vga_memory(), screenatread(2).data()), "");
 }
 
 // fintrail with the pointer still after the start: the screen shows the
@@ -533,7 +532,7 @@ std::vector<uint8_t> finstart(long refuse)
         sim_refusealloc(refuse);
     sim_script({at(160, 100, 3), at(160, 100, 20), at(160, 100, 3, 1), at(160, 100, 1)});
     fintrailmain();
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     EXPECT_EQ(sim_liveblocks(), 0);
     return std::vector<uint8_t>(vga_memory(), vga_memory() + SCREENSIZE);
 }
@@ -545,14 +544,13 @@ TEST(fintrailspans, refusedspantableleavesonefinout)
     const std::vector<uint8_t> without = finstart(5);
     // Link 1's fin on its own, drawn as the program does at start-up.
     std::vector<uint8_t> alone(SCREENSIZE);
-    uint8_t *const target = vmem;
-    vmem = alone.data();
+    uint8_t *const target = setvmem(alone.data());
     float px[FINPOINTS], py[FINPOINTS];
     finplace(px, py, 160, 100);
     int16_t x[3], y[3];
     finshape(px, py, 1, x, y);
     polygon(x, y, 3, 32, 0);
-    vmem = target;
+    setvmem(target);
     // What differs is link 1's colour, now 0, and only inside its fin.
     long differ = 0;
     for (int i = 0; i < SCREENSIZE; i++) {
@@ -578,7 +576,7 @@ TEST(fintrailspans, refusedspantablesduringstepsendcleanly)
     s.push_back(at(300, 180, 1));
     sim_script(s);
     fintrailmain();
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     EXPECT_EQ(sim_liveblocks(), 0);
     const auto &events = sim_events();
     EXPECT_EQ(
@@ -600,7 +598,7 @@ TEST_P(fintrailalloc, refusedblockchangesnothing)
     fintrailmain();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(std::memcmp(vga_memory(), before.data(), SCREENSIZE), 0);
+    EXPECT_EQ(framediff(vga_memory(), before.data()), "");
     EXPECT_EQ(sim_allocs(), 4);
     EXPECT_EQ(sim_liveblocks(), 0);
     EXPECT_EQ(sim_reads(), 0);

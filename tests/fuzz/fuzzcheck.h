@@ -6,7 +6,8 @@
 //                     target is seen even where the sanitizer's red zone is not)
 //   guardsintact()    the guard bytes still hold their pattern
 //   fillpattern(t, seed)   fills the 64000 bytes with a seed-given pattern
-//   sameframe(a, b)   the two 64000-byte frames are equal
+//   sameframe(a, b)   the two 64000-byte frames are equal; when not, how
+//                     they differ on stderr (framediff.h)
 //   reader            takes little-endian values from the front of the input,
 //                     0 once it is used up (seeds are easy to write by hand)
 #pragma once
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "../framediff.h"
 
 #define CHECK(cond)                                                                                                    \
     do {                                                                                                               \
@@ -74,9 +78,13 @@ inline void fillpattern(uint8_t *t, uint32_t seed)
         std::memcpy(t, noise + (seed >> 2) % 256, FRAME);
 }
 
+// Says how they differ when they do.
 inline bool sameframe(const uint8_t *a, const uint8_t *b)
 {
-    return std::memcmp(a, b, FRAME) == 0;
+    const std::string diff = framediff(a, b);
+    if (!diff.empty())
+        std::fprintf(stderr, "%s\n", diff.c_str());
+    return diff.empty();
 }
 
 struct reader {

@@ -114,9 +114,9 @@ void expectplain(const spritecall &c, const Picture *pic)
     uint8_t *t = vmem;
     std::memcpy(before, t, fuzz::FRAME);
     std::memcpy(expect, t, fuzz::FRAME);
-    vmem = expect;
+    setvmem(expect);
     refrotput(c.centerx, c.centery, c.xoffset, c.yoffset, c.ang, c.scale, pic, c.mode);
-    vmem = t;
+    setvmem(t);
 }
 
 void checkrotput(const spritecall &c, const Picture *pic)
@@ -182,9 +182,9 @@ void checkerase(const erasecall &e, const Picture *back)
 {
     uint8_t *t = vmem;
     std::memcpy(expect, t, fuzz::FRAME);
-    vmem = expect;
+    setvmem(expect);
     referase(e.x1, e.y1, e.x2, e.y2, e.xoffset, e.yoffset, back);
-    vmem = t;
+    setvmem(t);
     erase(e.x1, e.y1, e.x2, e.y2, e.xoffset, e.yoffset, back);
     CHECK(fuzz::sameframe(t, expect));
     CHECK(fuzz::guardsintact());

@@ -116,7 +116,7 @@ TEST_F(screen, palettereducesmodulo64)
 TEST_F(screen, modesetandreadback)
 {
     EXPECT_EQ(csmode(), 3);
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     EXPECT_EQ(csmode(), 0x13);
     initscrn(static_cast<int8_t>(0x93));
     EXPECT_EQ(csmode(), 0x93);

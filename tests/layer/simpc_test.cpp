@@ -62,7 +62,7 @@ TEST(simpc, othermodesleavegraphics)
     bios_setmode(3);
     EXPECT_EQ(bios_getmode(), 3);
     EXPECT_EQ(vga_memory()[5], 9);
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     EXPECT_EQ(sim_events(), (std::vector<std::string>{"setmode 19", "setmode 3", "getmode"}));
 }
 

@@ -34,6 +34,7 @@
 #include "beadtrail.h"
 #include "chain.h"
 #include "drawref.h"
+#include "../framediff.h"
 #include "fintrail.h"
 #include "programs.h"
 #include "screen.h"
@@ -261,7 +262,8 @@ struct fintrailrun : program {
             fin(screen, x, y, n, static_cast<uint8_t>(n + 31));
         }
         if (std::memcmp(screen.data(), vga_memory(), SCREENSIZE) != 0)
-            fail("fintrail screen differs from the composition", f);
+            fail(("fintrail screen differs from the composition: " + framediff(vga_memory(), screen.data())).c_str(),
+                 f);
     }
 
     float linkx(int n) override { return x[n]; }
@@ -312,7 +314,8 @@ struct beadtrailrun : program {
         bytes screen(SCREENSIZE);
         refbeadscreen(screen.data(), segment, bead.data(), backg.data());
         if (std::memcmp(screen.data(), vga_memory(), SCREENSIZE) != 0)
-            fail("beadtrail screen differs from the composition", f);
+            fail(("beadtrail screen differs from the composition: " + framediff(vga_memory(), screen.data())).c_str(),
+                 f);
     }
 
     float linkx(int n) override { return segment[n].x; }
@@ -395,7 +398,7 @@ int main(int argc, char **argv)
 
     if (status != 0 || run.prog->done() != run.goal || run.checks != run.frame)
         fail("the program did not run every frame", run.frame);
-    if (sim_modes() != std::vector<uint8_t>{0x13, 3})
+    if (sim_modes() != std::vector<uint8_t>{GRAPHICSMODE, 3})
         fail("the program did not end in the mode it started in", run.frame);
     if (sim_liveblocks() != 0)
         fail("blocks left allocated", run.frame);

@@ -108,7 +108,7 @@ long diffs(const rgbframe &a, const rgbframe &b)
 // the pointer, in colour 100, whose red the frame sets to its number / 4.
 int dots()
 {
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     initmouse();
     mousex();
     mousey();
@@ -352,7 +352,7 @@ TEST_F(trailrec, fintrailframesarevideomemory)
     long made = 0;
     std::string err;
     ASSERT_TRUE(record(rec, file("fin.gif").c_str(), &made, &err)) << err;
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     EXPECT_EQ(sim_liveblocks(), 0);
     movie m;
     ASSERT_TRUE(readmovie(file("fin.gif"), &m));
@@ -397,7 +397,7 @@ TEST_F(trailrec, beadtrailframesarevideomemory)
     const bool ok = record(rec, file("bead.gif").c_str(), &made, &err);
     ASSERT_EQ(chdir(here), 0);
     ASSERT_TRUE(ok) << err;
-    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{0x13, 3}));
+    EXPECT_EQ(sim_modes(), (std::vector<uint8_t>{GRAPHICSMODE, 3}));
     EXPECT_EQ(sim_liveblocks(), 0);
     movie m;
     ASSERT_TRUE(readmovie(file("bead.gif"), &m));

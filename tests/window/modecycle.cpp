@@ -28,14 +28,14 @@ int main(int argc, char **argv)
     if (!startoptions(argc, argv, "modecycle", "The window's modes and palette, for the window tests.", &status))
         return status;
     const uint8_t smode = csmode();
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     initmouse();
     std::memset(vmem, 9, SCREENSIZE);
     click();
     palette(9, 63, 0, 0);
     click();
     initscrn(static_cast<int8_t>(smode));
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     bool clear = true;
     for (int i = 0; i < SCREENSIZE; i++)
         clear = clear && vmem[i] == 0;

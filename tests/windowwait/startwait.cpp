@@ -10,7 +10,7 @@
 int main()
 {
     const uint8_t smode = csmode();
-    initscrn(0x13);
+    initscrn(GRAPHICSMODE);
     initmouse();
     mousex();
     mousey();
