@@ -874,32 +874,42 @@ def boxsum(xs, prog):
 
 def case_crt(xs, a):
     """--crt darkens the window's picture by its scanlines and mask while
-    F12 still saves the exact picture; F10 switches it off again."""
-    sums = {}
-    with tempfile.TemporaryDirectory() as tmp:
-        for opt in ("--no-crt", "--crt"):
-            prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args=["--scale", "3", opt], cwd=tmp)
-            try:
-                prog.drawn()
-                frame, dac = expected(a.finref, [prog.moveto(300, 200)])
-                if opt == "--no-crt":
-                    showsframe(prog, frame, dac, "without the CRT look")
-                else:
-                    time.sleep(0.5)
-                sums[opt] = boxsum(xs, prog)
-                if opt == "--crt":
-                    xs.xdo("key", "F12")
-                    w, h, depth, ctype, palette, pixels = awaitpng(os.path.join(tmp, "fintrail-0001.png"), "--crt")
-                    check((w, h) == (320, 200) and palette == dac and pixels == bytes(frame),
-                          "with the CRT look, F12's picture is not video memory's")
-                    xs.xdo("key", "F10")
-                    showsframe(prog, frame, dac, "F10: the plain picture again")
-                xs.xdo("click", 1)
-                prog.end()
-            finally:
-                prog.kill()
-    ratio = sums["--crt"] / sums["--no-crt"]
-    check(0.6 < ratio < 0.9, "the CRT look leaves %.2f of the light, not 0.6 to 0.9" % ratio)
+    F12 still saves the exact picture; F10 switches it off again. On the
+    processor's path, and through a renderer (SDL's software one here,
+    standing in for GL)."""
+    for renderer in ({}, {"SDL_RENDER_DRIVER": "software"}):
+        sums = {}
+        with tempfile.TemporaryDirectory() as tmp:
+            for opt in ("--no-crt", "--crt"):
+                prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args=["--scale", "3", opt], cwd=tmp, env=renderer)
+                try:
+                    prog.drawn()
+                    frame, dac = expected(a.finref, [prog.moveto(300, 200)])
+                    if not renderer and opt == "--no-crt":
+                        showsframe(prog, frame, dac, "without the CRT look")
+                    else:
+                        time.sleep(0.5)
+                    sums[opt] = boxsum(xs, prog)
+                    if opt == "--crt":
+                        xs.xdo("key", "F12")
+                        w, h, depth, ctype, palette, pixels = awaitpng(os.path.join(tmp, "fintrail-0001.png"),
+                                                                       "--crt")
+                        check((w, h) == (320, 200) and palette == dac and pixels == bytes(frame),
+                              "%s: with the CRT look, F12's picture is not video memory's" % renderer)
+                        xs.xdo("key", "F10")
+                        if not renderer:
+                            showsframe(prog, frame, dac, "F10: the plain picture again")
+                        else:
+                            time.sleep(0.5)
+                            back = boxsum(xs, prog)
+                            check(abs(back - sums["--no-crt"]) < 0.02 * sums["--no-crt"],
+                                  "%s: F10 does not bring the plain picture back" % renderer)
+                    xs.xdo("click", 1)
+                    prog.end()
+                finally:
+                    prog.kill()
+        ratio = sums["--crt"] / sums["--no-crt"]
+        check(0.6 < ratio < 0.9, "%s: the CRT look leaves %.2f of the light, not 0.6 to 0.9" % (renderer, ratio))
 
 
 def case_remember(xs, a):
