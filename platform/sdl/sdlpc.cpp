@@ -166,6 +166,11 @@ bool openshown()
     const bool chosen = pc.startfull || pc.startscale;
     const int k = pc.startscale;
     pc.w.crt = pc.startcrt >= 0 ? pc.startcrt == 1 : pc.kept.crt;
+    // A kept size larger than the display now (another display, another
+    // resolution) gives way to the first run's choice.
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && (pc.kept.width > area.w || pc.kept.height > area.h))
+        pc.kept.width = pc.kept.height = 0;
     if (!openwindow(&pc.w, chosen ? pc.startfull : pc.kept.fullscreen, k ? 320 * k : pc.kept.width,
                     k ? 240 * k : pc.kept.height))
         return false;

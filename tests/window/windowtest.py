@@ -934,7 +934,13 @@ def case_remember(xs, a):
         with open(os.path.join(config, "fintrail", "window.conf")) as f:
             kept = f.read()
         check(kept == "width 700\nheight 500\nfullscreen 0\ncrt 1\n", "kept: %r" % kept)
-        for args, size in (([], (700, 500)), (["--scale", "1"], (320, 240))):
+        # A kept size the display cannot hold gives way to the first run's.
+        first = (960, 720)  # on the test's 1280x1024 screen
+        for args, size, conf in (([], (700, 500), None), (["--scale", "1"], (320, 240), None),
+                                 ([], first, "width 3000\nheight 500\n")):
+            if conf:
+                with open(os.path.join(config, "fintrail", "window.conf"), "w") as f:
+                    f.write(conf)
             prog = Program(xs, a.fintrail, "fintrail", MIDDLE, args=args, env=env)
             try:
                 prog.drawn()
