@@ -1,5 +1,12 @@
 // draw.h - lines and filled polygons on the drawing target (vmem).
 //
+//   line(0, 0, 319, 199, 15, WRITESET);                  // a diagonal, white
+//   const int16_t x[] = {10, 100, 55}, y[] = {10, 10, 90};
+//   if (polygon(x, y, 3, 40, WRITESET) != 0)              // no memory for its
+//       return 1;                                         // span table
+// Failure: polygon (and polygonkeep, polygonagain) returns 1, drawing
+// nothing, when its span table cannot be had; the others cannot fail.
+//
 //   sgn(val)    1, -1 or 0 for the sign of val
 //   line(x1, y1, x2, y2, colour, mode)
 //               integer-stepped line from the first end point to the

@@ -17,6 +17,18 @@
 //   mousex(), mousey()   pointer column 0..319 and row 0..199
 //   buttonpressed()  0 when no button is down, non-zero otherwise
 // mousex, mousey and buttonpressed each make their own status read.
+//
+// A program's whole loop (more in docs/programs.md):
+//   const uint8_t was = csmode();
+//   initscrn(0x13);                 // cleared, the default palette
+//   initmouse();
+//   while (!buttonpressed())        // whatever is in vmem is shown
+//       putpixel(mousex(), mousey(), 15, WRITESET);
+//   initscrn(static_cast<int8_t>(was));
+// Failure: none of these reports one. A pixel off the screen is not
+// drawn; where a backend may end the process (no window for mode 13h, a
+// quit the program does not follow, no mouse driver on DOS) platform.h
+// says.
 #pragma once
 #include <cstdint>
 
