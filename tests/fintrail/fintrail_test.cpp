@@ -17,6 +17,7 @@
 
 #include "draw.h"
 #include "drawref.h"
+#include "fintrailref.h"
 #include "fintrail.h"
 #include "framediff.h"
 #include "screen.h"
@@ -84,19 +85,6 @@ bool pressed(model &m)
     return (readmouse(m).buttons & 0xff) != 0;
 }
 
-void fin(model &m, const chain &c, int n, uint8_t colour)
-{
-    int16_t x[3], y[3];
-    finshape(c.x, c.y, static_cast<int16_t>(n), x, y);
-    refpolygon(m.screen.data(), x, y, 3, colour, 0);
-}
-
-void drawchain(model &m, const chain &c)
-{
-    for (int n = 1; n < POINTS; n++)
-        fin(m, c, n, static_cast<uint8_t>(n + 31));
-}
-
 void runmodel(model &m, uint8_t startmode)
 {
     m.modes.push_back(0x13);
@@ -105,7 +93,7 @@ void runmodel(model &m, uint8_t startmode)
     chain c;
     finplace(c.x, c.y, static_cast<int16_t>(a), static_cast<int16_t>(b));
     m.start = c;
-    drawchain(m, c);
+    reffinstep(m.screen.data(), nullptr, nullptr, c.x, c.y);
     while (pressed(m))
         ;
     while (!pressed(m)) {
@@ -113,13 +101,9 @@ void runmodel(model &m, uint8_t startmode)
             continue;
         stepinfo s{};
         s.before = c;
-        c.x[0] = static_cast<float>(column(m));
-        c.y[0] = static_cast<float>(row(m));
-        finfollow(c.x, c.y);
-        for (int n = 1; n < POINTS; n++) {
-            fin(m, s.before, n, 0);
-            fin(m, c, n, static_cast<uint8_t>(n + 31));
-        }
+        const int col = column(m);
+        reffinmove(c.x, c.y, col, row(m));
+        reffinstep(m.screen.data(), s.before.x, s.before.y, c.x, c.y);
         s.after = c;
         m.steps.push_back(s);
     }

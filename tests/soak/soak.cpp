@@ -34,6 +34,7 @@
 #include "beadtrail.h"
 #include "chain.h"
 #include "drawref.h"
+#include "fintrailref.h"
 #include "../framediff.h"
 #include "fintrail.h"
 #include "programs.h"
@@ -230,19 +231,10 @@ struct fintrailrun : program {
         const int reads = mx == x[0] ? 5 : 4;
         std::memcpy(oldx, x, sizeof x);
         std::memcpy(oldy, y, sizeof y);
-        x[0] = static_cast<float>(mx);
-        y[0] = static_cast<float>(my);
-        finfollow(x, y);
+        reffinmove(x, y, mx, my);
         stepped = true;
         moving++;
         return reads;
-    }
-
-    static void fin(bytes &screen, const float *px, const float *py, int n, uint8_t colour)
-    {
-        int16_t vx[3], vy[3];
-        finshape(px, py, static_cast<int16_t>(n), vx, vy);
-        refpolygon(screen.data(), vx, vy, 3, colour, 0);
     }
 
     void check(long f, bool compose) override
@@ -256,11 +248,7 @@ struct fintrailrun : program {
         // Each old fin painted over in colour 0 right before its new one is
         // drawn; nothing else is ever on the screen.
         bytes screen(SCREENSIZE);
-        for (int n = 1; n < N; n++) {
-            if (stepped)
-                fin(screen, oldx, oldy, n, 0);
-            fin(screen, x, y, n, static_cast<uint8_t>(n + 31));
-        }
+        reffinstep(screen.data(), stepped ? oldx : nullptr, stepped ? oldy : nullptr, x, y);
         if (std::memcmp(screen.data(), vga_memory(), SCREENSIZE) != 0)
             fail(("fintrail screen differs from the composition: " + framediff(vga_memory(), screen.data())).c_str(),
                  f);
