@@ -175,6 +175,10 @@ boxtype turnpixelsin(const turncachetype *cache, const turnimagetype &m, const r
     const Picture *pic = cache->pic;
     const T xsize = pic[0], ysize = pic[1], SINE2 = m.SINE2, COSINE2 = m.COSINE2;
     const T xoff = cache->xoffset, yoff = cache->yoffset;
+    // The picture's rows, so that a pixel is found without a product.
+    const uint8_t *rows[256];
+    for (T row = 0; row < ysize; row++)
+        rows[row] = pic + 2 + row * xsize;
     const int w = static_cast<int>(r.maxx - r.minx + 1), h = static_cast<int>(r.maxy - r.miny + 1);
     boxtype box = {w, -1, h, -1};
     for (int j = 0; j < h; j++, out += w) {
@@ -199,9 +203,11 @@ boxtype turnpixelsin(const turncachetype *cache, const turnimagetype &m, const r
         }
         std::memset(out, 0, static_cast<std::size_t>(w));
         int first = -1, last = -1;
-        sx += a * COSINE2, sy += a * SINE2;
+        // Adding 256 * offset first gives the same coordinates (a whole
+        // multiple of 256 passes the shift unchanged), one addition fewer.
+        sx += a * COSINE2 + 256 * xoff, sy += a * SINE2 + 256 * yoff;
         for (int i = static_cast<int>(a); i <= b; i++, sx += COSINE2, sy += SINE2) {
-            const uint8_t c = pic[2 + ((sy >> 8) + yoff) * xsize + (sx >> 8) + xoff];
+            const uint8_t c = rows[sy >> 8][sx >> 8];
             out[i] = c;
             if (c) {
                 first = first < 0 ? i : first;
@@ -339,10 +345,11 @@ void drawimage(const turnimagetype &m, int64_t centerx, int64_t centery)
     const int64_t ylo = std::max<int64_t>(y0, 0), yhi = std::min<int64_t>(y0 + m.height - 1, SCREENH - 1);
     if (xlo > xhi || ylo > yhi)
         return;
-    const int n = static_cast<int>(xhi - xlo + 1);
-    const uint8_t *s = m.pixels + (ylo - y0) * m.width + (xlo - x0);
-    uint8_t *d = vmem + ylo * SCREENW + xlo;
-    for (int64_t y = ylo; y <= yhi; y++, s += m.width, d += SCREENW)
+    // Past the clipping every number is the screen's or the box's.
+    const int n = static_cast<int>(xhi - xlo + 1), rows = static_cast<int>(yhi - ylo + 1);
+    const uint8_t *s = m.pixels + static_cast<int>(ylo - y0) * m.width + static_cast<int>(xlo - x0);
+    uint8_t *d = vmem + static_cast<int>(ylo) * SCREENW + static_cast<int>(xlo);
+    for (int y = 0; y < rows; y++, s += m.width, d += SCREENW)
         keyedrun(d, s, n);
 }
 
