@@ -3,7 +3,7 @@
 // (downloads.js, written by ./run site; empty when only the web programs
 // were built). Every name on the page comes from those two tables.
 //
-//   trailslanding(trailsprograms);   // page.js calls it when no program is asked for
+//   trailslanding(trailsprograms);   // page.js shows it when no program is asked for
 //
 // A download entry: { kind, file, size, sha256 }, kind one of KINDS
 // (others are left out).
@@ -153,6 +153,7 @@
         for (const name of names)
             byid("programs").append(card(name, programs[name], downloads));
         filelist(downloads);
+        byid("choice").hidden = false; // measured as shown
         fitrecordings();
         window.addEventListener("resize", fitrecordings);
     };

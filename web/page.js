@@ -21,7 +21,6 @@
 
     if (!Object.hasOwn(programs, name)) {
         trailslanding(programs);
-        byid("choice").hidden = false;
         page.state = "choice";
         return;
     }

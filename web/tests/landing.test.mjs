@@ -26,9 +26,12 @@ const shots = path.join(repo, "web/out");
 const axe = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const WAIT = 10000;
 const TEST = 120000;
+// Each with the CSS width of a recording there: the largest whole factor
+// of device pixels in the card's room, at most two CSS pixels a pixel.
 const SIZES = [
-    { name: "phone", viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
-    { name: "desktop", viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
+    { name: "phone", viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, recording: 320 },
+    { name: "desktop", viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, recording: 640 },
+    { name: "desktop at 125 %", viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1.25, recording: 512 },
 ];
 const FLOPPY = 1474560;
 const TOUCH = 44; // CSS pixels a side, for a finger
@@ -66,7 +69,7 @@ function contrast(a, b) {
 }
 
 // A card's recording, or the word that a program has none yet: its text
-// alternative, its size a whole factor of device pixels, and a frame whose
+// alternative, its size (size.recording), and a frame whose
 // edge stands out from the page and from the recording's own (black)
 // corner.
 async function recording(card, name, about, size) {
@@ -75,9 +78,7 @@ async function recording(card, name, about, size) {
         const img = await shown.evaluate((i) => ({ alt: i.alt, natural: i.naturalWidth, w: i.width, h: i.height }));
         assert.ok(img.alt.includes(name) && img.alt.includes(about.summary), `${name}: alt "${img.alt}"`);
         assert.equal(img.natural, 320, `${name}: the recording did not load`);
-        const factor = (img.w * size.deviceScaleFactor) / 320;
-        assert.ok(Number.isInteger(factor) && factor >= 1, `${name}: the recording is ${img.w} CSS pixels wide`);
-        assert.equal(img.h * size.deviceScaleFactor, factor * 240, `${name}: the recording's height`);
+        assert.deepEqual([img.w, img.h], [size.recording, (size.recording * 240) / 320], `${name}: the recording's size`);
     } else {
         assert.equal(await shown.textContent(), `No recording of ${name} yet.`);
     }
@@ -95,10 +96,6 @@ for (const size of SIZES) {
     test(`${size.name} (${size.viewport.width}x${size.viewport.height}): no sideways scrolling, ` +
         "a card for every program with its framed recording and start link", { timeout: TEST }, async () => {
         const { context, page, problems } = await landing(size);
-        mkdirSync(shots, { recursive: true });
-        const shot = await page.screenshot({ fullPage: true });
-        writeFileSync(path.join(shots, `landing-${size.name}.png`), shot);
-        assert.equal(decodepng(shot).w, size.viewport.width * size.deviceScaleFactor, "the page's screenshot is wider");
         const wide = await page.evaluate(() => {
             const room = document.documentElement.clientWidth;
             const over = [...document.querySelectorAll("#choice *")].filter(
@@ -126,6 +123,12 @@ for (const size of SIZES) {
                     `${name}: "${await link.textContent()}" is ${box.width}x${box.height}`);
             }
         }
+        // Last: a whole-page screenshot resizes the viewport for a moment.
+        mkdirSync(shots, { recursive: true });
+        const shot = await page.screenshot({ fullPage: true });
+        writeFileSync(path.join(shots, `landing-${size.name}.png`), shot);
+        assert.equal(decodepng(shot).w, Math.round(size.viewport.width * size.deviceScaleFactor),
+            "the page's screenshot is wider");
         assert.deepEqual(problems, []);
         await context.close();
     });
