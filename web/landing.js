@@ -122,8 +122,8 @@
 
     // The recordings enlarged by the largest whole factor of device pixels
     // that fits the card (at most two CSS pixels a recording pixel), so
-    // every pixel stays a sharp square; only a card narrower than the
-    // recording itself shrinks it.
+    // every pixel stays a sharp square; a card narrower than the
+    // recording's own size is filled.
     function fitrecordings() {
         const ratio = window.devicePixelRatio || 1;
         for (const box of document.querySelectorAll("#programs .screen")) {
@@ -131,7 +131,7 @@
             const room = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
                 (box.offsetWidth - img.offsetWidth);
             const factor = Math.floor((Math.min(room, 2 * RECORDING.width) * ratio) / RECORDING.width);
-            const width = factor ? (factor * RECORDING.width) / ratio : room;
+            const width = room >= RECORDING.width ? (factor * RECORDING.width) / ratio : room;
             img.style.width = width + "px";
             img.style.height = (width * RECORDING.height) / RECORDING.width + "px";
         }
