@@ -18,7 +18,7 @@ import { deflateSync, inflateSync } from "node:zlib";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { blends, launch, programnames } from "./chromium.mjs";
+import { blends, launch, picture, programnames } from "./chromium.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.TRAILS_WEB_SITE || path.join(repo, "build-web/site");
@@ -173,19 +173,6 @@ async function pointat(page, c, r, moves) {
 
 function ran(page) {
     return page.evaluate(() => Module.pc.ran);
-}
-
-// The picture on the page's canvas, 320x200 RGBA.
-async function picture(page) {
-    const text = await page.evaluate(() => {
-        const c = Module.canvas;
-        const out = c.getContext("2d").getImageData(0, 0, 320, 200).data;
-        let s = "";
-        for (let i = 0; i < out.length; i += 8192)
-            s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
-        return btoa(s);
-    });
-    return Buffer.from(text, "base64");
 }
 
 // What the page shows is the picture want, sharp (blends, chromium.mjs).

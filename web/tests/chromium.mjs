@@ -5,6 +5,7 @@
 //   const { count, first } = await blends(page, picture)   blurred pixels shown
 //   const { w, h, rgba } = decodepng(screenshot)           a screenshot's pixels
 //   programnames(site)                                     the programs of the build
+//   await picture(page)                                    the canvas, 320x200 RGBA
 import { accessSync, constants, readFileSync } from "node:fs";
 import path from "node:path";
 import { inflateSync } from "node:zlib";
@@ -87,6 +88,19 @@ for (let dy = -2; dy <= 2; dy++)
     for (let dx = -2; dx <= 2; dx++)
         NEAR.push([dx, dy]);
 NEAR.sort((a, b) => Math.hypot(...a) - Math.hypot(...b));
+
+// The picture on the page's canvas, 320x200 RGBA.
+export async function picture(page) {
+    const text = await page.evaluate(() => {
+        const c = Module.canvas;
+        const out = c.getContext("2d").getImageData(0, 0, 320, 200).data;
+        let s = "";
+        for (let i = 0; i < out.length; i += 8192)
+            s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
+        return btoa(s);
+    });
+    return Buffer.from(text, "base64");
+}
 
 // How sharp #screen is shown: the device pixels of its box (a screenshot,
 // the page's buttons hidden) that are not exactly the colour of the
