@@ -87,14 +87,20 @@ inline void keyedrun(uint8_t *d, const uint8_t *s, int n)
     // Four bytes at a time: a byte's top bit, after adding 7Fh to its low
     // seven bits and or-ing in its own, is set exactly when it is not 0;
     // times FFh that marks the bytes the picture keeps.
+    // Words wholly transparent or wholly drawn, most of an image, skip
+    // the mixing.
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         uint32_t c, o;
         std::memcpy(&c, s + i, 4);
-        std::memcpy(&o, d + i, 4);
+        if (c == 0)
+            continue;
         const uint32_t keep = (((((c & 0x7f7f7f7fu) + 0x7f7f7f7fu) | c) & 0x80808080u) >> 7) * 0xffu;
-        o = (c & keep) | (o & ~keep);
-        std::memcpy(d + i, &o, 4);
+        if (keep != 0xffffffffu) {
+            std::memcpy(&o, d + i, 4);
+            c = (c & keep) | (o & ~keep);
+        }
+        std::memcpy(d + i, &c, 4);
     }
     for (; i < n; i++)
         d[i] = s[i] ? s[i] : d[i];
