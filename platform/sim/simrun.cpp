@@ -11,7 +11,8 @@
 // as every program of the layer does (after the mouse reset it reads x and
 // y once each and waits for the buttons to be up, so that its first button
 // test is the fourth status read) and then to make TRAILS_READS status
-// reads a frame, its button test first. From the first button test on,
+// reads a frame, its button test first. Until the first button test the
+// pointer is at the centre, where the mouse reset leaves it; from there on
 // sample k is answered for frame k; after the last one a click ends the
 // program.
 // frames.txt gets one line a button test: the CRC-32 of the 64000 bytes of
@@ -96,11 +97,14 @@ void writepicture()
         quit(1, "cannot write ", run.picture);
 }
 
-// The sample of the frame begun last (the first one before any).
+// The sample of the frame begun last; before the first, the pointer where
+// the mouse reset leaves it.
 mousestate sample()
 {
-    const long n = static_cast<long>(run.path.size()), k = run.frame < 1 ? 0 : run.frame > n ? n - 1 : run.frame - 1;
-    return run.path[static_cast<std::size_t>(k)];
+    const long n = static_cast<long>(run.path.size());
+    if (run.frame < 1)
+        return {0, SCREENW, SCREENH / 2};
+    return run.path[static_cast<std::size_t>(run.frame > n ? n - 1 : run.frame - 1)];
 }
 
 mousestate pointer(void *, long read)
