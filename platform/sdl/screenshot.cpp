@@ -2,9 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shlobj.h>
+#else
+#include <pwd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +25,40 @@
 namespace {
 
 constexpr int TRIES = 1000; // numbers taken by others while we write
+
+#ifdef _WIN32
+constexpr char SEP = '\\';
+// Never through a text-mode translation of line ends.
+constexpr int CREATEFLAGS = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+
+std::string homedir()
+{
+    const char *profile = std::getenv("USERPROFILE");
+    return profile ? profile : "";
+}
+
+// The user's Pictures folder, wherever it was moved, then the profile.
+std::vector<std::string> userdirs(const std::string &home)
+{
+    std::vector<std::string> dirs;
+    wchar_t *wide = nullptr;
+    char path[MAX_PATH];
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &wide) == S_OK &&
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr) > 0)
+        dirs.push_back(path);
+    CoTaskMemFree(wide);
+    dirs.push_back(home);
+    return dirs;
+}
+
+// A program started from Explorer runs in its own folder, not the profile.
+bool athome(const std::string &)
+{
+    return false;
+}
+#else
+constexpr char SEP = '/';
+constexpr int CREATEFLAGS = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 
 std::string homedir()
 {
@@ -51,6 +91,12 @@ std::string xdgpictures(const std::string &home)
         return value[0] == '/' ? value : "";
     }
     return "";
+}
+
+// The user's pictures folder, ~/Pictures, and the home folder.
+std::vector<std::string> userdirs(const std::string &home)
+{
+    return {xdgpictures(home), home.empty() ? "" : home + "/Pictures", home};
 }
 
 // The number of a name PROGRAM-NNNN.ext, or 0.
@@ -109,6 +155,7 @@ bool athome(const std::string &home)
     return !home.empty() && stat(".", &here) == 0 && stat(home.c_str(), &at) == 0 && here.st_dev == at.st_dev &&
            here.st_ino == at.st_ino;
 }
+#endif
 
 std::string describe(const std::string &dir, int error)
 {
@@ -123,7 +170,7 @@ std::vector<std::string> shotdirs()
     std::vector<std::string> dirs;
     if (!athome(home))
         dirs.push_back("");
-    for (const std::string &d : {xdgpictures(home), home.empty() ? "" : home + "/Pictures", home}) {
+    for (const std::string &d : userdirs(home)) {
         bool known = d.empty();
         for (const std::string &k : dirs)
             known = known || k == d;
@@ -142,8 +189,8 @@ int opennumbered(const std::string &dir, const char *program, const char *ext, s
     for (int tries = 0; tries < TRIES; tries++) {
         char name[32];
         std::snprintf(name, sizeof name, "%04ld%s", ++n, ext);
-        *path = (dir.empty() ? "" : dir + "/") + prefix + name;
-        const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *path = (dir.empty() ? "" : dir + SEP) + prefix + name;
+        const int fd = open(path->c_str(), CREATEFLAGS, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

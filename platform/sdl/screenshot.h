@@ -6,7 +6,9 @@
 //                for a program started from the desktop's menu), then the
 //                user's pictures folder (XDG_PICTURES_DIR of the
 //                environment or of user-dirs.dirs in XDG_CONFIG_HOME,
-//                ~/.config by default), ~/Pictures, and the home folder
+//                ~/.config by default), ~/Pictures, and the home folder;
+//                on Windows the current folder, the user's Pictures
+//                folder, then the profile
 //   saveshot(dir, program, pixels, dac, &path)
 //                writes the 320x200 picture `pixels` (64000 colour indices)
 //                with the palette of the 256 DAC registers `dac` (6-bit

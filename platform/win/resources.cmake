@@ -1,0 +1,27 @@
+# winresources(target name summary): the program's resources (resource
+# script from program.rc.in, manifest from program.manifest) built into it,
+# its icon made of the menu icons in data/icons/<size>/<name>.png.
+function(winresources target name summary)
+    set(here ${PROJECT_SOURCE_DIR}/platform/win)
+    set(icons "")
+    set(entries "")
+    set(count 0)
+    foreach(size IN ITEMS 16 24 32 48 64 128 256)
+        set(png ${PROJECT_SOURCE_DIR}/data/icons/${size}/${name}.png)
+        math(EXPR count "${count} + 1")
+        math(EXPR id "${count} + 100")
+        file(SIZE ${png} bytes)
+        # Sizes are one byte each: 256 is written 0.
+        math(EXPR side "${size} % 256")
+        math(EXPR wh "${side} + ${side} * 256")
+        string(APPEND icons "${id} 3 \"${png}\" // icon image\n")
+        string(APPEND entries "    ${wh}, 0, 1, 32, ${bytes}L, ${id},\n")
+        list(APPEND pngs ${png})
+    endforeach()
+    string(REGEX REPLACE ",\n$" "\n" entries "${entries}")
+    configure_file(${here}/program.manifest ${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest @ONLY)
+    configure_file(${here}/program.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${pngs};${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest")
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
