@@ -99,6 +99,16 @@ std::vector<std::string> userdirs(const std::string &home)
     return {xdgpictures(home), home.empty() ? "" : home + "/Pictures", home};
 }
 
+// Whether the current folder is the home folder, as it is for a program
+// started from the desktop's menu: its pictures go to the pictures folder.
+bool athome(const std::string &home)
+{
+    struct stat here, at;
+    return !home.empty() && stat(".", &here) == 0 && stat(home.c_str(), &at) == 0 && here.st_dev == at.st_dev &&
+           here.st_ino == at.st_ino;
+}
+#endif
+
 // The number of a name PROGRAM-NNNN.ext, or 0.
 long shotnumber(const char *name, const std::string &prefix, const char *ext)
 {
@@ -146,16 +156,6 @@ bool writeshot(int fd, const uint8_t *pixels, const uint8_t dac[256][3])
         errno = saved;
     return ok;
 }
-
-// Whether the current folder is the home folder, as it is for a program
-// started from the desktop's menu: its pictures go to the pictures folder.
-bool athome(const std::string &home)
-{
-    struct stat here, at;
-    return !home.empty() && stat(".", &here) == 0 && stat(home.c_str(), &at) == 0 && here.st_dev == at.st_dev &&
-           here.st_ino == at.st_ino;
-}
-#endif
 
 std::string describe(const std::string &dir, int error)
 {

@@ -667,8 +667,9 @@ mousestate mouse_status()
     return {buttons, pos.x, pos.y};
 }
 
-void window_setup(bool fullscreen, int16_t scale)
+void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
+    (void)crt;
     pc.startfull = fullscreen;
     pc.startscale = scale;
 }

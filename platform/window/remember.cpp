@@ -1,8 +1,10 @@
 #include "remember.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,24 @@
 namespace {
 
 constexpr std::size_t PATHMOST = 4096;
+
+#ifdef _WIN32
+// The roaming application data folder, where Windows programs keep settings.
+std::string confighome()
+{
+    const char *appdata = std::getenv("APPDATA");
+    return appdata && *appdata ? appdata : "";
+}
+
+int makefolder(const char *path)
+{
+    return mkdir(path);
+}
+#else
+int makefolder(const char *path)
+{
+    return mkdir(path, 0700);
+}
 
 std::string confighome()
 {
@@ -24,6 +44,7 @@ std::string confighome()
     const passwd *pw = getpwuid(getuid());
     return pw && pw->pw_dir && *pw->pw_dir ? std::string(pw->pw_dir) + "/.config" : "";
 }
+#endif
 
 // A value of 0..most, or -1.
 long value(const char *text, long most)
@@ -39,7 +60,7 @@ void makefolders(char *path)
 {
     for (char *at = std::strchr(path + 1, '/'); at; at = std::strchr(at + 1, '/')) {
         *at = '\0';
-        mkdir(path, 0700);
+        makefolder(path);
         *at = '/';
     }
 }

@@ -2,7 +2,7 @@
 // program: its size in points, fullscreen, the CRT look.
 //
 // The file is $XDG_CONFIG_HOME/<program>/window.conf (~/.config when that
-// is unset or not absolute), lines "name value":
+// is unset or not absolute; on Windows %APPDATA%), lines "name value":
 //   width 960
 //   height 720
 //   fullscreen 0

@@ -249,7 +249,7 @@ def case_sizes(xs, a):
             prog.ends(what, lambda: xs.xdo("click", 1))
         finally:
             prog.kill()
-    usage = r"Usage: fintrail \[--fullscreen\] \[--scale N\]\n(.*\n)+"
+    usage = r"Usage: fintrail \[--fullscreen\] \[--scale N\][^\n]*\n(.*\n)+"
     for args, out in ((["--help"], usage), (["--version"], r"fintrail \d+\.\d+\.\d+\n")):
         r = subprocess.run(["wine", os.path.join(a.win, "fintrail.exe"), *args], env=dict(xs.env, **wineenv(a)),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, text=True)
