@@ -531,6 +531,14 @@ bool openwindow(std::string *why)
     return true;
 }
 
+void pumpevents()
+{
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&m);
+    pc.pumped = clockus();
+}
+
 void closewindow()
 {
     if (pc.w.hwnd) {
@@ -540,14 +548,6 @@ void closewindow()
     }
     freepicture();
     pc.w = {};
-}
-
-void pumpevents()
-{
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&m);
-    pc.pumped = clockus();
 }
 
 bool unseeninput()
@@ -590,6 +590,14 @@ void service()
         waitinput(wait);
 }
 
+// Wine on an X display hears of no mouse button while the program has no
+// window: there the buttons read as released once the window is gone.
+bool onwine()
+{
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 // Out of graphics there is nothing to show: reads are paced at one a
 // millisecond and the buttons come from the mouse itself.
 void textservice(int64_t now)
@@ -597,6 +605,10 @@ void textservice(int64_t now)
     if (now - pc.pumped < PUMPTIME)
         Sleep(1);
     pumpevents();
+    if (onwine()) {
+        pc.held = 0;
+        return;
+    }
     const auto down = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
     pc.held =
         static_cast<uint16_t>((down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0) |

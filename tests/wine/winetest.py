@@ -57,9 +57,43 @@ def stopwine(xs, a):
                    stderr=subprocess.DEVNULL, timeout=30)
 
 
+def drain(pipe):
+    """What a pipe holds now, without waiting for its end."""
+    os.set_blocking(pipe.fileno(), False)
+    data = b""
+    while True:
+        try:
+            chunk = os.read(pipe.fileno(), 65536)
+        except BlockingIOError:
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
+class WineProgram(wt.Program):
+    """A program run by Wine. Wine's own processes (its desktop, started
+    by the first window of a display) may keep the output pipes open after
+    the program ends: the end is the process's, its output what it wrote."""
+
+    def end(self, timeout=5):
+        try:
+            self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise Failed("%s: still running %g s after the end was asked for" % (self.name, timeout))
+        return self.proc.returncode, drain(self.proc.stdout).decode(errors="replace"), \
+            drain(self.proc.stderr).decode(errors="replace")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
 def start(xs, a, name, args=(), cwd=None, exe=None):
     exe = exe or os.path.join(a.win, name + ".exe")
-    return wt.Program(xs, "wine", name, wt.PARK, [exe, *args], cwd=cwd or a.win, env=wineenv(a))
+    return WineProgram(xs, "wine", name, wt.PARK, [exe, *args], cwd=cwd or a.win, env=wineenv(a))
 
 
 def text(s):
@@ -162,8 +196,9 @@ def case_ending(xs, a):
             prog.ends(how, lambda: act(prog))
         finally:
             prog.kill()
-    # A button held as the window goes, released after, is not tested: Wine
-    # sees no release once it has no window, where Windows does.
+    # A button held as the window goes and released after is not tested:
+    # Wine hears of no button once the program has no window (the backend
+    # then reads them as released), where Windows does.
 
 
 def case_missing(xs, a):
