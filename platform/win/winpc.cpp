@@ -41,6 +41,7 @@
 #include <string>
 
 #include "cpuscale.h"
+#include "datafile.h"
 #include "machine.h"
 #include "screenshot.h"
 #include "windowmap.h"
@@ -71,7 +72,7 @@ struct wintype {
 
 struct pctype {
     uint32_t argb[256];
-    uint8_t shown[PICSIZE];                 // video memory as last presented
+    uint8_t shown[SCREENSIZE];              // video memory as last presented
     bool dirty;                             // present all even if video memory is as shown
     int64_t next;                           // earliest time of the next present
     int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
@@ -293,15 +294,15 @@ void layout()
 void present(int64_t now)
 {
     wintype &w = pc.w;
-    int first = 0, last = PICH - 1;
+    int first = 0, last = SCREENH - 1;
     if (!pc.dirty) {
-        while (first < PICH && !std::memcmp(videomem + first * PICW, pc.shown + first * PICW, PICW))
+        while (first < SCREENH && !std::memcmp(videomem + first * SCREENW, pc.shown + first * SCREENW, SCREENW))
             first++;
-        while (last > first && !std::memcmp(videomem + last * PICW, pc.shown + last * PICW, PICW))
+        while (last > first && !std::memcmp(videomem + last * SCREENW, pc.shown + last * SCREENW, SCREENW))
             last--;
     }
     w.whole |= pc.dirty;
-    std::memcpy(pc.shown, videomem, PICSIZE);
+    std::memcpy(pc.shown, videomem, SCREENSIZE);
     HDC dc = GetDC(w.hwnd);
     if (w.pixels) {
         int top = 0, bottom = w.box.h;
@@ -517,7 +518,7 @@ bool openwindow(std::string *why)
     const int k = pc.startscale ? pc.startscale
                                 : windowscale(MulDiv(work.right - work.left, POINTS, static_cast<int>(dpi)),
                                               MulDiv(work.bottom - work.top, POINTS, static_cast<int>(dpi)));
-    RECT r = {0, 0, MulDiv(PICW * k, static_cast<int>(dpi), POINTS), MulDiv(240 * k, static_cast<int>(dpi), POINTS)};
+    RECT r = {0, 0, MulDiv(SCREENW * k, static_cast<int>(dpi), POINTS), MulDiv(240 * k, static_cast<int>(dpi), POINTS)};
     AdjustWindowRectExForDpi(&r, WINDOWSTYLE, FALSE, 0, dpi);
     const int ww = r.right - r.left, wh = r.bottom - r.top;
     SetWindowPos(w.hwnd, nullptr, work.left + (work.right - work.left - ww) / 2,
@@ -579,7 +580,7 @@ void service()
     if (!pc.w.hwnd)
         return;
     int64_t now = clockus();
-    bool changed = pc.dirty || std::memcmp(videomem, pc.shown, PICSIZE) != 0;
+    bool changed = pc.dirty || std::memcmp(videomem, pc.shown, SCREENSIZE) != 0;
     if (presentdue(changed, now, pc.next)) {
         present(now);
         changed = false;
@@ -657,7 +658,7 @@ void mouse_reset()
     // Motion from before the reset is not the pointer's new place.
     if (pc.w.hwnd)
         pumpevents();
-    trailreset(&pc.trail, {PICW, PICH / 2}, pc.interval);
+    trailreset(&pc.trail, {SCREENW, SCREENH / 2}, pc.interval);
 }
 
 mousestate mouse_status()
@@ -677,6 +678,29 @@ mousestate mouse_status()
     if (pc.quit && machine.mode == GRAPHICSMODE)
         buttons |= 1;
     return {buttons, pos.x, pos.y};
+}
+
+void window_help(const char *program)
+{
+    std::printf("In the window: any mouse button, Esc or closing the window ends the program.\n"
+                "F11 or Alt+Enter toggles fullscreen. F12 or PrintScreen saves the picture as\n"
+                "%s-NNNN.png in the current folder (the Pictures folder when that is not\n"
+                "writable).\n",
+                program);
+}
+
+// The program's own folder: the zip unpacks the pictures beside it.
+const char *data_folder(const char *, int16_t i)
+{
+    static char dir[FILEPATHMAX];
+    static const bool known = [] {
+        const DWORD n = GetModuleFileNameA(nullptr, dir, sizeof dir);
+        char *slash = n > 0 && n < sizeof dir ? std::strrchr(dir, '\\') : nullptr;
+        if (slash)
+            *slash = 0;
+        return slash != nullptr;
+    }();
+    return i == 0 && known ? dir : nullptr;
 }
 
 void window_setup(bool fullscreen, int16_t scale, int8_t crt)
