@@ -84,13 +84,37 @@ void *memmove(void *d, const void *s, std::size_t n)
 void *memset(void *d, int c, std::size_t n)
 {
     void *dd = d;
-    asm volatile("rep stosb %%al, %%es:(%%edi)" : "+D"(dd), "+c"(n) : "a"(c) : "memory");
+    const uint32_t v = static_cast<uint8_t>(c) * 0x01010101u;
+    asm volatile("movl %%ecx, %%edx\n\t"
+                 "shrl $2, %%ecx\n\t"
+                 "rep stosl %%eax, %%es:(%%edi)\n\t"
+                 "movl %%edx, %%ecx\n\t"
+                 "andl $3, %%ecx\n\t"
+                 "rep stosb %%al, %%es:(%%edi)"
+                 : "+D"(dd), "+c"(n)
+                 : "a"(v)
+                 : "edx", "memory");
     return d;
 }
 
+// Equal double words are passed over four bytes a step (repe cmpsd); the
+// first that differs, backed up to, and the last bytes go byte by byte.
 int memcmp(const void *a, const void *b, std::size_t n)
 {
     const auto *p = static_cast<const unsigned char *>(a), *q = static_cast<const unsigned char *>(b);
+    std::size_t words = n >> 2;
+    if (words) {
+        asm volatile("repe cmpsl %%es:(%%edi), (%%esi)\n\t"
+                     "je 1f\n\t"
+                     "subl $4, %%esi\n\t"
+                     "subl $4, %%edi\n\t"
+                     "incl %%ecx\n"
+                     "1:"
+                     : "+S"(p), "+D"(q), "+c"(words)
+                     :
+                     : "cc", "memory");
+        n = words * 4 + (n & 3);
+    }
     for (; n; n--, p++, q++)
         if (*p != *q)
             return *p - *q;

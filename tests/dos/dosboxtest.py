@@ -26,6 +26,7 @@ memory for the back buffer or for the program itself, no mouse driver, and
 no coprocessor (CR0.EM set, where an FPU instruction would trap), each reported in its one line with the screen left alone. DOSBox runs as a 386 with its prefetch queue
 emulated, so nothing of a later processor passes, and the interrupt call's
 rewritten instruction must really be fetched anew.
+CASE runtime: the runtime's memory routines against byte loops (CRTCHECK).
 CASE paths: the check build (DIR/check/) of both programs along random
 paths of N frames, every frame's CRC-32 as trailrec --crc's; on DOSBox's
 faster dynamic core, which the pictures do not depend on.
@@ -393,6 +394,26 @@ def case_failures(xs, a):
     return 0
 
 
+CRTCHECK = os.path.join("tests", "dos", "CRTCHECK.COM")
+
+
+def case_runtime(xs, a):
+    """The runtime's memcmp, memset, memcpy and memmove against byte loops
+    (CRTCHECK), on the emulated 386."""
+    work = tempfile.mkdtemp(prefix="dosbox")
+    shutil.copy(os.path.join(a.dos, CRTCHECK), work)
+    box = Dosbox(xs, work, ["CRTCHECK > OUT.TXT"])
+    try:
+        check(box.wait() == 0, "runtime: DOSBox failed")
+    finally:
+        box.kill()
+    out = open(os.path.join(work, "OUT.TXT"), "rb").read().decode().strip()
+    check(out.startswith("memory routines:"), "runtime: %s" % (out or "CRTCHECK wrote nothing"))
+    print(out)
+    shutil.rmtree(work)
+    return 0
+
+
 CHECK = "check"
 
 
@@ -490,7 +511,7 @@ def case_speed(xs, a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "conf", "failures", "paths", "speed"])
+    p.add_argument("case", choices=["fintrail", "beadtrail", "floppy", "conf", "failures", "runtime", "paths", "speed"])
     p.add_argument("--dos", required=True)
     p.add_argument("--dosref")
     p.add_argument("--pictures")
@@ -511,6 +532,8 @@ def main():
     if a.case == "conf":
         needed.append("dosbox.conf")
     needed += [os.path.join(CHECK, n) for n in ("FINTRAIL.COM", "BEADTRL.COM", "BEAD.PIC", "BACKG1.PIC")]
+    if a.case == "runtime":
+        needed.append(CRTCHECK)
     if not all(os.path.exists(os.path.join(a.dos, n)) for n in needed):
         print("the DOS build is not in %s (./run dos makes it)" % a.dos)
         return SKIP
