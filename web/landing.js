@@ -12,14 +12,14 @@
 
 (function () {
     // What a visitor does with each kind of download, in the order shown;
-    // the cards offer those that hold the programs.
+    // the cards offer those that hold the programs, for their system.
     const KINDS = {
-        windows: { label: "Windows", programs: true,
+        windows: { label: "Windows", system: "Windows",
                    what: "zip: unpack it anywhere and double-click a program's .exe (Windows 10 and 11, 64-bit)." },
-        dos: { label: "DOS", programs: true, what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
-        floppy: { label: "DOS floppy", programs: true,
+        dos: { label: "DOS", system: "DOS", what: "zip: the .COM programs and their pictures, for DOS or DOSBox." },
+        floppy: { label: "DOS floppy", system: "DOS",
                   what: "1.44 MB floppy image with the same files, for a real PC or an emulator." },
-        debian: { label: "Debian", programs: true,
+        debian: { label: "Debian", system: "Debian",
                   what: "package: install it, then start a program from the menu or by name:",
                   how: "sudo apt install ./FILE" },
         library: { label: "Debian, the library",
@@ -75,7 +75,7 @@
     // The downloads that hold the programs, as links.
     function takehome(downloads, name) {
         const para = make("p", { className: "take" }, make("span", { className: "label" }, "Download " + name + ": "));
-        const own = downloads.filter((d) => KINDS[d.kind].programs);
+        const own = downloads.filter((d) => KINDS[d.kind].system);
         if (!own.length)
             para.append("see below.");
         for (const d of own)
@@ -97,7 +97,7 @@
             make("div", { className: "screen" }, img),
             make("div", { className: "about" },
                 make("h2", {}, name),
-                make("p", { className: "summary" }, about.summary + "."),
+                make("p", { className: "summary" }, about.summary.replace(/[^.!?]$/, "$&.")),
                 start,
                 keys(),
                 takehome(downloads, name)));
@@ -142,7 +142,7 @@
         const downloads = trailsdownloads.filter((d) => Object.hasOwn(KINDS, d.kind));
         const order = Object.keys(KINDS);
         downloads.sort((a, b) => order.indexOf(a.kind) - order.indexOf(b.kind));
-        const systems = downloads.filter((d) => KINDS[d.kind].programs).map((d) => KINDS[d.kind].label);
+        const systems = downloads.filter((d) => KINDS[d.kind].system).map((d) => KINDS[d.kind].system);
         const heading = joined(names);
         document.title = heading;
         byid("heading").textContent = heading;
