@@ -208,19 +208,19 @@ boxtype turnpixelsin(const turncachetype *cache, const turnimagetype &m, const r
                 b--;
         }
         std::memset(out, 0, static_cast<std::size_t>(w));
-        int first = -1, last = -1;
         // Adding 256 * offset first gives the same coordinates (a whole
         // multiple of 256 passes the shift unchanged), one addition fewer.
         sx += a * COSINE2 + 256 * xoff, sy += a * SINE2 + 256 * yoff;
-        for (int i = static_cast<int>(a); i <= b; i++, sx += COSINE2, sy += SINE2) {
-            const uint8_t c = rows[sy >> 8][sx >> 8];
-            out[i] = c;
-            if (c) {
-                first = first < 0 ? i : first;
-                last = i;
-            }
-        }
-        if (first >= 0)
+        for (T i = a; i <= b; i++, sx += COSINE2, sy += SINE2)
+            out[i] = rows[sy >> 8][sx >> 8];
+        // The row's first and last pixels that are not 0, looked for
+        // afterwards: few of the run's ends are 0.
+        int first = static_cast<int>(a), last = static_cast<int>(b);
+        while (first <= last && !out[first])
+            first++;
+        while (last >= first && !out[last])
+            last--;
+        if (first <= last)
             box = {std::min(box.left, first), std::max(box.right, last), std::min(box.top, j), j};
     }
     return box;
