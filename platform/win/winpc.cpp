@@ -22,8 +22,14 @@
 // still polling one second later is ended with status 0. Every mouse
 // button counts as one, the side buttons as bits 3 and 4. F11 and
 // Alt+Enter toggle borderless fullscreen on the window's monitor and back
-// to the same place and size; F12 and PrintScreen save the picture
-// (screenshot.h) and name the file on stderr.
+// to the same place and size; F10 the CRT look (crt.h); F12 and
+// PrintScreen save the picture (screenshot.h); F9 starts and stops a
+// recording of the pictures presented (liverec.h), which the end of mode
+// 13h stops too. What was saved, and where, is said on stderr and for a
+// few seconds in the window's title, which says so while a recording runs.
+// The window's size (in points), fullscreen and the CRT look are kept
+// between runs (remember.h) when the window closes; the command line's
+// choices (window_setup) come before the kept ones.
 //
 // Messages: a program started from a console writes to it, one given
 // standard output or error writes there; one with neither (started from
@@ -35,21 +41,26 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "cpuscale.h"
+#include "crt.h"
 #include "datafile.h"
+#include "liverec.h"
 #include "machine.h"
+#include "remember.h"
 #include "screenshot.h"
 #include "windowmap.h"
 
 namespace {
 
-constexpr int64_t PUMPTIME = 1000;    // longest an input waits unseen
-constexpr int64_t QUITTIME = 1000000; // grace for the program's shutdown
+constexpr int64_t PUMPTIME = 1000;     // longest an input waits unseen
+constexpr int64_t QUITTIME = 1000000;  // grace for the program's shutdown
+constexpr int64_t TITLETIME = 4000000; // how long the title tells of a file
 constexpr int DEFAULTHZ = 60;
 constexpr int POINTS = 96; // pixels to the inch of a display at 100 %
 constexpr DWORD WINDOWSTYLE = WS_OVERLAPPEDWINDOW;
@@ -63,6 +74,8 @@ struct wintype {
     int w, h; // client size in pixels
     boxtype box;
     scaletype scale;
+    bool crt;
+    crttype crtf;     // its factors over the box, while it is on
     uint32_t *pixels; // the box's picture, box.w x box.h, top row first
     bool whole;       // all of it and the bars to be sent
     bool over;        // the pointer over the picture: no cursor
@@ -82,13 +95,19 @@ struct pctype {
     trailtype trail;
     bool quit;
     int64_t quitat;
-    bool startfull;     // the window's start, from the command line
-    int16_t startscale; // 0: windowscale's choice
+    bool startfull;       // the window's start, from the command line
+    int16_t startscale;   // 0: the kept size, else windowscale's choice
+    int8_t startcrt = -1; // -1: as kept
+    std::string keptin;   // the settings' file
+    settingstype kept;
+    int64_t titleuntil; // when the title's news ends; 0: none
+    std::string recpath;
     wintype w;
 };
 
 uint8_t *const videomem = vga_memory();
 pctype pc;
+liverectype rec;
 char progname[64] = "trails";
 HANDLE wake;  // set by a console's Ctrl+C: ends a wait
 HANDLE timer; // the next due present
@@ -259,8 +278,19 @@ void sendall(HDC dc)
 void freepicture()
 {
     scalefree(&pc.w.scale);
+    crtfree(&pc.w.crtf);
     std::free(pc.w.pixels);
     pc.w.pixels = nullptr;
+}
+
+// The box's rows top..bottom-1 from what was last presented.
+void drawrows(int top, int bottom)
+{
+    wintype &w = pc.w;
+    auto *dst = reinterpret_cast<uint8_t *>(w.pixels);
+    scaledraw(&w.scale, pc.shown, pc.argb, dst, w.box.w * 4, top, bottom);
+    if (w.crt)
+        crtdraw(&w.crtf, dst, w.box.w * 4, top, bottom);
 }
 
 // The box and its taps for the client area as it is now, the picture drawn
@@ -288,7 +318,67 @@ void layout()
         std::fprintf(stderr, "%s: cannot show the picture at %d x %d: not enough memory\n", progname, w.w, w.h);
         return;
     }
-    scaledraw(&w.scale, pc.shown, pc.argb, reinterpret_cast<uint8_t *>(w.pixels), w.box.w * 4, 0, w.box.h);
+    if (w.crt && !crtmake(&w.crtf, w.box.w, w.box.h, {0, 0, w.box.w, w.box.h}))
+        w.crt = false; // without memory for it, the picture plain
+    drawrows(0, w.box.h);
+}
+
+double milliseconds(int64_t us)
+{
+    return static_cast<double>(us) / 1000;
+}
+
+// The window's title: its news for a few seconds, else the program's name
+// and whether a recording runs.
+void settitle(const std::string &news, int64_t now)
+{
+    pc.titleuntil = news.empty() ? 0 : now + TITLETIME;
+    const std::string title = !news.empty() ? std::string(progname) + ": " + news
+                              : rec.on      ? std::string(progname) + ": recording " + pc.recpath + " (F9 stops)"
+                                            : progname;
+    wchar_t wide[1024];
+    if (MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, wide, 1024) > 0)
+        SetWindowTextW(pc.w.hwnd, wide);
+}
+
+void tell(const std::string &news, int64_t now)
+{
+    std::fprintf(stderr, "%s: %s\n", progname, news.c_str());
+    if (pc.w.hwnd)
+        settitle(news, now);
+}
+
+// Ends the recording: the file whole, or none and why.
+void stoprecording(int64_t now)
+{
+    bool ok = recstop(&rec, milliseconds(now));
+    const int error = errno;
+    ok = std::fclose(rec.gif.fp) == 0 && ok;
+    rec.gif.fp = nullptr;
+    if (ok) {
+        tell("saved the recording as " + pc.recpath + ", " + std::to_string(rec.frames) + " frames", now);
+        return;
+    }
+    DeleteFileA(pc.recpath.c_str());
+    tell("cannot write the recording " + pc.recpath + ": " + std::strerror(error ? error : EIO), now);
+}
+
+void togglerecording(int64_t now)
+{
+    if (rec.gif.fp) {
+        stoprecording(now);
+        return;
+    }
+    std::string err;
+    std::FILE *fp = openrecording(progname, &pc.recpath, &err);
+    if (!fp) {
+        tell(err, now);
+        return;
+    }
+    recstart(&rec, fp, milliseconds(now));
+    recshown(&rec, pc.shown, machine.dac, milliseconds(now));
+    std::fprintf(stderr, "%s: recording %s (F9 stops)\n", progname, pc.recpath.c_str());
+    settitle("", now);
 }
 
 void present(int64_t now)
@@ -308,7 +398,7 @@ void present(int64_t now)
         int top = 0, bottom = w.box.h;
         if (!w.whole)
             scalespan(&w.scale, first, last, &top, &bottom);
-        scaledraw(&w.scale, pc.shown, pc.argb, reinterpret_cast<uint8_t *>(w.pixels), w.box.w * 4, top, bottom);
+        drawrows(top, bottom);
         if (w.whole)
             sendall(dc);
         else if (bottom > top)
@@ -320,6 +410,8 @@ void present(int64_t now)
     w.whole = false;
     pc.next = presentnext(now, pc.next, pc.interval);
     pc.dirty = false;
+    if (rec.on && !recshown(&rec, pc.shown, machine.dac, milliseconds(now)))
+        stoprecording(now);
 }
 
 void askquit(int64_t now)
@@ -358,13 +450,10 @@ void setfullscreen(bool on)
     w.full = on;
 }
 
-void screenshot()
+void screenshot(int64_t now)
 {
     std::string path, err;
-    if (takeshot(progname, videomem, machine.dac, &path, &err))
-        std::fprintf(stderr, "%s: saved the picture as %s\n", progname, path.c_str());
-    else
-        std::fprintf(stderr, "%s: %s\n", progname, err.c_str());
+    tell(takeshot(progname, videomem, machine.dac, &path, &err) ? "saved the picture as " + path : err, now);
 }
 
 void pointer(int x, int y, int64_t now)
@@ -397,6 +486,16 @@ uint16_t sidebit(WPARAM wp)
     return GET_XBUTTON_WPARAM(wp) == XBUTTON1 ? 8 : 16;
 }
 
+// The window's size in points, for the next run.
+void keepsize()
+{
+    const int dpi = static_cast<int>(GetDpiForWindow(pc.w.hwnd));
+    if (dpi > 0) {
+        pc.kept.width = MulDiv(pc.w.w, POINTS, dpi);
+        pc.kept.height = MulDiv(pc.w.h, POINTS, dpi);
+    }
+}
+
 // A key's first press, not its repeats.
 bool firstpress(LPARAM lp)
 {
@@ -410,8 +509,13 @@ bool keydown(WPARAM key, LPARAM lp, bool alt, int64_t now)
     else if ((key == VK_F11 || (key == VK_RETURN && alt)) && firstpress(lp))
         setfullscreen(!pc.w.full);
     else if (key == VK_F12 && firstpress(lp))
-        screenshot();
-    else
+        screenshot(now);
+    else if (key == VK_F9 && firstpress(lp))
+        togglerecording(now);
+    else if (key == VK_F10 && firstpress(lp)) {
+        pc.w.crt = !pc.w.crt;
+        layout();
+    } else
         return false;
     return true;
 }
@@ -421,7 +525,11 @@ LRESULT CALLBACK onmessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     const int64_t now = clockus();
     switch (msg) {
     case WM_CLOSE: askquit(now); return 0;
-    case WM_SIZE: layout(); return 0;
+    case WM_SIZE:
+        layout();
+        if (!pc.w.full && wp == SIZE_RESTORED)
+            keepsize();
+        return 0;
     case WM_ERASEBKGND: return 1; // all of it is painted
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -467,7 +575,7 @@ LRESULT CALLBACK onmessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KEYUP:
         // PrintScreen comes only as its release.
         if (wp == VK_SNAPSHOT) {
-            screenshot();
+            screenshot(now);
             return 0;
         }
         break;
@@ -515,15 +623,21 @@ bool openwindow(std::string *why)
     RECT work = {0, 0, 640, 480};
     if (GetMonitorInfoW(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTOPRIMARY), &mi))
         work = mi.rcWork;
-    const int k = pc.startscale ? pc.startscale
-                                : windowscale(MulDiv(work.right - work.left, POINTS, static_cast<int>(dpi)),
-                                              MulDiv(work.bottom - work.top, POINTS, static_cast<int>(dpi)));
-    RECT r = {0, 0, MulDiv(SCREENW * k, static_cast<int>(dpi), POINTS), MulDiv(240 * k, static_cast<int>(dpi), POINTS)};
+    const int workw = MulDiv(work.right - work.left, POINTS, static_cast<int>(dpi));
+    const int workh = MulDiv(work.bottom - work.top, POINTS, static_cast<int>(dpi));
+    // A kept size larger than the work area now (another display, another
+    // scale) gives way to the first run's choice.
+    const bool kept = !pc.startscale && pc.kept.width && pc.kept.width <= workw && pc.kept.height <= workh;
+    const int k = pc.startscale ? pc.startscale : windowscale(workw, workh);
+    const int pw = kept ? pc.kept.width : SCREENW * k, ph = kept ? pc.kept.height : 240 * k;
+    RECT r = {0, 0, MulDiv(pw, static_cast<int>(dpi), POINTS), MulDiv(ph, static_cast<int>(dpi), POINTS)};
     AdjustWindowRectExForDpi(&r, WINDOWSTYLE, FALSE, 0, dpi);
     const int ww = r.right - r.left, wh = r.bottom - r.top;
     SetWindowPos(w.hwnd, nullptr, work.left + (work.right - work.left - ww) / 2,
                  work.top + (work.bottom - work.top - wh) / 2, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (pc.startfull)
+    keepsize();
+    w.crt = pc.startcrt >= 0 ? pc.startcrt == 1 : pc.kept.crt;
+    if (pc.startfull || pc.startscale ? pc.startfull : pc.kept.fullscreen)
         setfullscreen(true);
     ShowWindow(w.hwnd, SW_SHOWNORMAL);
     SetForegroundWindow(w.hwnd);
@@ -540,9 +654,15 @@ void pumpevents()
     pc.pumped = clockus();
 }
 
+// The window goes: a recording ends with it, and its settings are kept.
 void closewindow()
 {
+    if (rec.gif.fp)
+        stoprecording(clockus());
     if (pc.w.hwnd) {
+        pc.kept.fullscreen = pc.w.full;
+        pc.kept.crt = pc.w.crt;
+        keep(pc.keptin, pc.kept); // at worst the next run starts as new
         if (pc.held)
             ReleaseCapture();
         DestroyWindow(pc.w.hwnd);
@@ -586,7 +706,11 @@ void service()
         changed = false;
         now = clockus();
     }
-    const int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    if (pc.titleuntil && now >= pc.titleuntil)
+        settitle("", now);
+    int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    if (pc.titleuntil && wait > pc.titleuntil - now)
+        wait = pc.titleuntil - now; // to take the news away in time
     if (wait > 0)
         waitinput(wait);
 }
@@ -682,11 +806,15 @@ mousestate mouse_status()
 
 void window_help(const char *program)
 {
-    std::printf("In the window: any mouse button, Esc or closing the window ends the program.\n"
-                "F11 or Alt+Enter toggles fullscreen. F12 or PrintScreen saves the picture as\n"
-                "%s-NNNN.png in the current folder (the Pictures folder when that is not\n"
+    std::printf("Without options the window's size, fullscreen and CRT look are those of the\n"
+                "last run, kept in %%APPDATA%%\\%s\\window.conf.\n"
+                "\n"
+                "In the window: any mouse button, Esc or closing the window ends the program.\n"
+                "F11 or Alt+Enter toggles fullscreen, F10 the CRT look. F12 or PrintScreen\n"
+                "saves the picture as %s-NNNN.png, F9 starts and stops a recording as\n"
+                "%s-NNNN.gif, in the current folder (the Pictures folder when that is not\n"
                 "writable).\n",
-                program);
+                program, program, program);
 }
 
 // The program's own folder: the zip unpacks the pictures beside it.
@@ -705,7 +833,9 @@ const char *data_folder(const char *, int16_t i)
 
 void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
-    (void)crt;
     pc.startfull = fullscreen;
     pc.startscale = scale;
+    pc.startcrt = crt;
+    pc.keptin = rememberpath(progname);
+    recall(pc.keptin, &pc.kept);
 }

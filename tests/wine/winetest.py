@@ -10,6 +10,7 @@ is the Windows build (fintrail.exe, beadtrail.exe and the pictures),
 (skipped) when the Windows build, Wine or the X tools are missing.
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -91,7 +92,16 @@ class WineProgram(wt.Program):
             self.proc.wait()
 
 
-def start(xs, a, name, args=(), cwd=None, exe=None):
+def forget(a, name):
+    """The window settings a run of the program kept in the prefix."""
+    for conf in glob.glob(os.path.join(a.prefix, "drive_c", "users", "*", "AppData", "Roaming", name, "window.conf")):
+        os.remove(conf)
+
+
+def start(xs, a, name, args=(), cwd=None, exe=None, kept=False):
+    """The program in Wine; as run for the first time unless `kept`."""
+    if not kept:
+        forget(a, name)
     exe = exe or os.path.join(a.win, name + ".exe")
     return WineProgram(xs, "wine", name, wt.PARK, [exe, *args], cwd=cwd or a.win, env=wineenv(a))
 
@@ -223,7 +233,8 @@ def case_missing(xs, a):
 
 def case_screenshot(xs, a):
     """F12 and PrintScreen keep video memory and the DAC as a palette PNG
-    in the current folder, the next number each time."""
+    in the current folder, the next number each time, and say so in the
+    title too; F9 records the pictures shown as a GIF."""
     with tempfile.TemporaryDirectory() as cwd:
         prog = start(xs, a, "fintrail", cwd=cwd)
         try:
@@ -243,10 +254,25 @@ def case_screenshot(xs, a):
                 check(palette == dac, "%s: the palette is not the DAC's" % name)
                 diff = [i for i in range(64000) if pixels[i] != frame[i]]
                 check(not diff, "%s: %d of 64000 pixels differ from the picture" % (name, len(diff)))
+                title = (xs.xdo("getwindowname", prog.wid) or "").strip()
+                check(title == "fintrail: saved the picture as " + name, "after %s the title is %r" % (key, title))
+            xs.xdo("key", "F9")
+            for wx, wy in ((100, 100), (800, 600)):
+                prog.moveto(wx, wy)
+                time.sleep(0.2)
+            xs.xdo("key", "F9")
+            gif = os.path.join(cwd, "fintrail-0001.gif")
+            deadline = time.monotonic() + 4
+            while not (os.path.exists(gif) and open(gif, "rb").read()[-1:] == b";"):
+                check(time.monotonic() < deadline, "F9 twice: no whole GIF at %s" % gif)
+                time.sleep(0.05)
+            check(open(gif, "rb").read(6) == b"GIF89a", "%s is not a GIF" % gif)
             xs.xdo("click", 1)
             status, out, err = prog.end()
             said = "".join("fintrail: saved the picture as %s\n" % n for n in ("fintrail-0001.png", "fintrail-0002.png"))
-            check(status == 0 and not out and text(err) == said,
+            said += "fintrail: recording fintrail-0001.gif \\(F9 stops\\)\n"
+            said += "fintrail: saved the recording as fintrail-0001.gif, [1-9][0-9]* frames\n"
+            check(status == 0 and not out and re.fullmatch(said, text(err)),
                   "at the end: status %d, output %r %r" % (status, out, err))
         finally:
             prog.kill()
@@ -254,7 +280,8 @@ def case_screenshot(xs, a):
 
 def case_sizes(xs, a):
     """The start sizes, --fullscreen, and F11 and Alt+Enter there and back
-    to the same place and size; --help and --version on standard output.
+    to the same place and size; the size kept for the next run; F10's CRT
+    look; --help and --version on standard output.
     The picture is checked with the pointer on one cell, where fintrail's
     fins come to the same rest whatever way the pointer came."""
     dac, frames = reference(a, "fintrail", [(200, 50)])
@@ -284,6 +311,40 @@ def case_sizes(xs, a):
             prog.ends(what, lambda: xs.xdo("click", 1))
         finally:
             prog.kill()
+    # The size kept from the last run, and the CRT look over the picture.
+    prog = start(xs, a, "fintrail")
+    try:
+        prog.drawn()
+        resize(xs, prog, (1000, 640))
+        prog.moveto(500, 320)
+        prog.ends("resized to 1000x640", lambda: xs.xdo("click", 1))
+    finally:
+        prog.kill()
+    prog = start(xs, a, "fintrail", kept=True)
+    try:
+        wt.waitgeometry(prog, (None, None, 1000, 640), "the run after one resized to 1000x640")
+        prog.drawn()
+        rests(prog, "the size kept")
+        focus(xs, prog)
+        xs.xdo("key", "F10")
+        geom = prog.geometry()
+        picks = [p for p in wt.samples(frames[1], dac, *geom[2:]) if p[4] != (0, 0, 0)]
+        deadline = time.monotonic() + 4
+        while True:
+            shot = xshot.grab(xs.env)
+            got = [shot.pixel(geom[0] + p[2], geom[1] + p[3]) for p in picks]
+            darker = all(all(g <= w for g, w in zip(c, p[4])) for c, p in zip(got, picks))
+            if darker and sum(c != p[4] for c, p in zip(got, picks)) > len(picks) // 10:
+                break
+            check(time.monotonic() < deadline, "F10: the picture is not darkened in lines and stripes (%d of %d "
+                  "places darker)" % (sum(c != p[4] for c, p in zip(got, picks)), len(picks)))
+            time.sleep(0.05)
+        xs.xdo("key", "F10")
+        shows(prog, frames[1], dac, "F10 twice")
+        prog.ends("the size kept", lambda: xs.xdo("click", 1))
+    finally:
+        prog.kill()
+
     usage = r"Usage: fintrail \[--fullscreen\] \[--scale N\][^\n]*\n(.*\n)+"
     for args, out in ((["--help"], usage), (["--version"], r"fintrail \d+\.\d+\.\d+\n")):
         r = subprocess.run(["wine", os.path.join(a.win, "fintrail.exe"), *args], env=dict(xs.env, **wineenv(a)),
