@@ -155,7 +155,7 @@ template <typename T> T ceildiv(T n, T d)
 
 // Narrows columns a..b of a row to those i where lo <= s + i * step <= hi:
 // a sum that moves steadily along the row stays within bounds over one run.
-template <typename T> void within(T s, T step, T lo, T hi, T *a, T *b)
+template <typename T> inline void within(T s, T step, T lo, T hi, T *a, T *b)
 {
     if (step > 0) {
         *a = std::max(*a, ceildiv(lo - s, step));
