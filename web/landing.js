@@ -120,6 +120,34 @@
         byid("nofiles").hidden = downloads.length > 0;
     }
 
+    // A still of a recording: the picture it shows now, on a canvas in its
+    // place (drawn once the recording has loaded).
+    function still(img) {
+        const canvas = make("canvas", { width: RECORDING.width, height: RECORDING.height });
+        canvas.setAttribute("role", "img");
+        canvas.setAttribute("aria-label", img.alt);
+        canvas.style.width = img.style.width;
+        canvas.style.height = img.style.height;
+        const draw = () => canvas.getContext("2d").drawImage(img, 0, 0);
+        if (img.complete)
+            draw();
+        else
+            img.addEventListener("load", draw, { once: true });
+        return canvas;
+    }
+
+    // The recordings stand still while the button is pressed: from the
+    // start for a visitor who asks for less motion, since they play on.
+    function pause(stop) {
+        byid("motion").setAttribute("aria-pressed", String(stop));
+        for (const img of document.querySelectorAll("#programs .screen img")) {
+            img.parentElement.querySelector("canvas")?.remove();
+            img.hidden = stop;
+            if (stop)
+                img.after(still(img));
+        }
+    }
+
     // The recordings enlarged by the largest whole factor of device pixels
     // that fits the card (at most two CSS pixels a recording pixel), so
     // every pixel stays a sharp square; a card narrower than the
@@ -127,13 +155,16 @@
     function fitrecordings() {
         const ratio = window.devicePixelRatio || 1;
         for (const box of document.querySelectorAll("#programs .screen")) {
-            const card = box.parentElement, style = getComputedStyle(card), img = box.firstElementChild;
+            const card = box.parentElement, style = getComputedStyle(card);
+            const shown = [...box.children].find((e) => !e.hidden);
             const room = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
-                (box.offsetWidth - img.offsetWidth);
+                (box.offsetWidth - shown.offsetWidth);
             const factor = Math.floor((Math.min(room, 2 * RECORDING.width) * ratio) / RECORDING.width);
             const width = room >= RECORDING.width ? (factor * RECORDING.width) / ratio : room;
-            img.style.width = width + "px";
-            img.style.height = (width * RECORDING.height) / RECORDING.width + "px";
+            for (const el of box.children) {
+                el.style.width = width + "px";
+                el.style.height = (width * RECORDING.height) / RECORDING.width + "px";
+            }
         }
     }
 
@@ -156,5 +187,8 @@
         byid("choice").hidden = false; // measured as shown
         fitrecordings();
         window.addEventListener("resize", fitrecordings);
+        byid("motion").addEventListener("click",
+            () => pause(byid("motion").getAttribute("aria-pressed") != "true"));
+        pause(matchMedia("(prefers-reduced-motion: reduce)").matches);
     };
 })();

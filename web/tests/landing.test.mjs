@@ -4,12 +4,14 @@
 // desktop's size it must not scroll sideways and must show a card for
 // every program of the table with its recording (a text alternative, a
 // whole factor of device pixels, a visible edge) and a start link of a
-// finger's size; the keyboard alone reaches every start link with a
-// visible focus, Enter starts the program and Esc ends it; axe-core finds
-// no fault of roles, names or contrast; and every download the page lists
-// answers 200 with the bytes and SHA-256 it states. TRAILS_SITE_DOWNLOADS
-// names the kinds of download the site must have ("windows dos floppy
-// debian source"; none by default). Screenshots go to web/out/.
+// finger's size; the recordings stand still for a visitor who asks for
+// less motion, and a button pauses and plays them; the keyboard alone
+// reaches every start link with a visible focus, Enter starts the program
+// and Esc ends it; axe-core finds no fault of roles, names or contrast;
+// and every download the page lists answers 200 with the bytes and
+// SHA-256 it states. TRAILS_SITE_DOWNLOADS names the kinds of download the
+// site must have ("windows dos floppy debian library source"; none by
+// default). Screenshots go to web/out/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
@@ -133,6 +135,47 @@ for (const size of SIZES) {
         await context.close();
     });
 }
+
+// The recordings of a landing page: for each card, whether its GIF shows,
+// and its still (a canvas) if any: its name and whether it holds a
+// picture.
+function recordings(page) {
+    return page.evaluate(() => [...document.querySelectorAll("#programs .screen")].map((box) => {
+        const img = box.querySelector("img"), canvas = box.querySelector("canvas");
+        const pixels = canvas?.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        return { playing: img.checkVisibility(), still: Boolean(canvas?.checkVisibility() &&
+            canvas.getAttribute("aria-label") == img.alt && pixels.some((v, i) => i % 4 != 3 && v > 0)) };
+    }));
+}
+
+test("the recordings stand still for less motion, and the button pauses and plays them", { timeout: TEST },
+    async () => {
+        const context = await browser.newContext({ viewport: SIZES[1].viewport, reducedMotion: "reduce" });
+        const page = await context.newPage();
+        page.setDefaultTimeout(WAIT);
+        await page.goto(url);
+        const button = page.getByRole("button", { name: "Pause the recordings" });
+        const n = await page.locator("#programs img").count();
+        const cases = [
+            // [pressed, each recording]
+            ["true", { playing: false, still: true }],
+            ["false", { playing: true, still: false }],
+            ["true", { playing: false, still: true }],
+        ];
+        for (const [k, [pressed, each]] of cases.entries()) {
+            if (k)
+                await button.press("Enter");
+            assert.equal(await button.getAttribute("aria-pressed"), pressed);
+            await page.waitForFunction(() => [...document.querySelectorAll("#programs canvas")].every((c) =>
+                c.getContext("2d").getImageData(0, 0, c.width, c.height).data.some((v, i) => i % 4 != 3 && v > 0)));
+            assert.deepEqual(await recordings(page), Array(n).fill(each), `after ${k} presses`);
+        }
+        await context.close();
+        const moving = await landing(SIZES[1]);
+        assert.equal(await moving.page.getByRole("button", { name: "Pause the recordings" }).getAttribute("aria-pressed"),
+            "false");
+        await moving.context.close();
+    });
 
 // The elements that Tab visits from the top of the page, once round.
 async function taborder(page) {
