@@ -3,36 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "crc32.h"
+
 namespace {
 
 constexpr uint32_t STOREDMOST = 65535; // a stored deflate block's longest data
 constexpr uint32_t ADLERMOD = 65521;
-
-struct crctabletype {
-    uint32_t v[256];
-};
-
-// CRC-32 of PNG chunks (reflected, polynomial EDB88320h), a byte at a time.
-constexpr crctabletype makecrctable()
-{
-    crctabletype t{};
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++)
-            c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        t.v[n] = c;
-    }
-    return t;
-}
-
-constexpr crctabletype CRCTABLE = makecrctable();
-
-uint32_t crcadd(uint32_t crc, const uint8_t *p, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; i++)
-        crc = CRCTABLE.v[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
-    return crc;
-}
 
 // zlib's Adler-32, kept as its two sums.
 struct adlertype {
@@ -56,14 +32,14 @@ uint8_t *put32(uint8_t *p, uint32_t v)
     return p + 4;
 }
 
-bool chunk(std::FILE *f, const char *type, const uint8_t *data, uint32_t n)
+// A chunk of n bytes of data: `typed` holds its type and then the data.
+bool chunk(std::FILE *f, const uint8_t *typed, uint32_t n)
 {
-    uint8_t head[8], tail[4];
-    put32(head, n);
-    std::memcpy(head + 4, type, 4);
-    put32(tail, crcadd(crcadd(0xffffffffu, head + 4, 4), data, n) ^ 0xffffffffu);
-    return std::fwrite(head, 1, 8, f) == 8 && (n == 0 || std::fwrite(data, 1, n, f) == n) &&
-           std::fwrite(tail, 1, 4, f) == 4;
+    uint8_t length[4], crc[4];
+    put32(length, n);
+    put32(crc, crc32(typed, n + 4));
+    return std::fwrite(length, 1, 4, f) == 4 && std::fwrite(typed, 1, n + 4, f) == n + 4 &&
+           std::fwrite(crc, 1, 4, f) == 4;
 }
 
 // The image data before compression: each row led by its filter type, 0.
@@ -93,11 +69,12 @@ void rowstake(rowstype *r, uint8_t *dst, uint32_t n)
 // with the stream's header, the last ends with its Adler-32.
 bool imagedata(std::FILE *f, rowstype *rows)
 {
-    static uint8_t buf[2 + 5 + STOREDMOST + 4];
+    static uint8_t buf[4 + 2 + 5 + STOREDMOST + 4];
+    std::memcpy(buf, "IDAT", 4);
     adlertype adler;
     bool first = true;
     do {
-        uint8_t *p = buf;
+        uint8_t *p = buf + 4;
         if (first) {
             *p++ = 0x78; // deflate, 32 KB window
             *p++ = 0x01; // no dictionary, fastest: header a multiple of 31
@@ -115,7 +92,7 @@ bool imagedata(std::FILE *f, rowstype *rows)
         p += n;
         if (last)
             p = put32(p, adler.b << 16 | adler.a);
-        if (!chunk(f, "IDAT", buf, static_cast<uint32_t>(p - buf)))
+        if (!chunk(f, buf, static_cast<uint32_t>(p - buf - 4)))
             return false;
         first = false;
     } while (rows->at < rows->total);
@@ -131,15 +108,15 @@ bool palpng(std::FILE *f, const uint8_t *pixels, int w, int h, const uint8_t pal
         return false;
     }
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    uint8_t header[13] = {};
-    put32(put32(header, static_cast<uint32_t>(w)), static_cast<uint32_t>(h));
-    header[8] = 8; // bits per index
-    header[9] = 3; // colour type: palette
-    uint8_t colours[256 * 3];
-    std::memcpy(colours, pal, 3 * static_cast<std::size_t>(ncolours));
+    uint8_t header[4 + 13] = {'I', 'H', 'D', 'R'};
+    put32(put32(header + 4, static_cast<uint32_t>(w)), static_cast<uint32_t>(h));
+    header[12] = 8; // bits per index
+    header[13] = 3; // colour type: palette
+    uint8_t colours[4 + 256 * 3] = {'P', 'L', 'T', 'E'};
+    std::memcpy(colours + 4, pal, 3 * static_cast<std::size_t>(ncolours));
+    static const uint8_t end[4] = {'I', 'E', 'N', 'D'};
     rowstype rows = {pixels, static_cast<uint64_t>(w), static_cast<uint64_t>(h) * (static_cast<uint64_t>(w) + 1), 0};
-    const bool ok = std::fwrite(signature, 1, 8, f) == 8 && chunk(f, "IHDR", header, 13) &&
-                    chunk(f, "PLTE", colours, 3 * static_cast<uint32_t>(ncolours)) && imagedata(f, &rows) &&
-                    chunk(f, "IEND", nullptr, 0);
+    const bool ok = std::fwrite(signature, 1, 8, f) == 8 && chunk(f, header, 13) &&
+                    chunk(f, colours, 3 * static_cast<uint32_t>(ncolours)) && imagedata(f, &rows) && chunk(f, end, 0);
     return ok && std::fflush(f) == 0 && !std::ferror(f);
 }
