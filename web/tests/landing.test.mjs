@@ -119,11 +119,13 @@ for (const size of SIZES) {
             await recording(card, name, about, size);
             const start = card.getByRole("link", { name: `Start ${name}` });
             assert.equal(await start.getAttribute("href"), `?${name}`);
-            for (const link of [start, ...(await card.locator("a.download").all())]) {
-                const box = await link.boundingBox();
-                assert.ok(box.width >= TOUCH && box.height >= TOUCH,
-                    `${name}: "${await link.textContent()}" is ${box.width}x${box.height}`);
-            }
+        }
+        // Every control of its own (links within the text aside) takes a
+        // finger.
+        for (const control of await page.locator("#choice button, a.start, a.download").all()) {
+            const box = await control.boundingBox();
+            assert.ok(box.width >= TOUCH && box.height >= TOUCH,
+                `"${await control.textContent()}" is ${box.width}x${box.height}`);
         }
         // Last: a whole-page screenshot resizes the viewport for a moment.
         mkdirSync(shots, { recursive: true });
