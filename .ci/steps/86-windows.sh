@@ -5,5 +5,5 @@
 set -euo pipefail
 ./run windows
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target webframes wmclose
+cmake --build build --target webframes wmclose conform-sim
 timeout 900 ctest --test-dir build -R '^wine_' --output-on-failure

@@ -83,31 +83,38 @@ def place(prog, tx, ty):
     return col[len(col) // 2], row[len(row) // 2]
 
 
+def checkwindow(xs, prog, folder, sim, places):
+    """The window part of the checks on a started program whose window
+    has the keyboard and whose screenshots go to `folder`; the Windows
+    build in Wine (tests/wine/) runs it too."""
+    name = prog.name
+    prog.drawn()
+    samples = [CENTRE]
+    differ("%s, first picture" % name, screenshot(xs, folder, name, 1, "first picture"), simulated(sim, samples))
+    for tx, ty in places:
+        for step in ((tx, samples[-1][1]), (tx, ty)):
+            if step != samples[-1]:
+                dx, dy = prog.moveto(*place(prog, *step))
+                samples.append((dx // 2, dy))
+                check(samples[-1] == step, "the pointer at %s reads %s" % (step, samples[-1]))
+                time.sleep(0.3)
+    if len(samples) > 1:
+        differ("%s, at %s" % (name, samples[-1]), screenshot(xs, folder, name, 2, "after the moves"),
+               simulated(sim, samples))
+    xs.xdo("click", 1)
+    status, out, err = prog.end()
+    check(status == 0 and not out, "%s: status %d, output %r %r" % (name, status, out, err))
+    print("%s: its window showed the simulated PC's pictures; a click ended it" % name)
+
+
 def case_window(xs, a):
     name = os.path.basename(a.exe)
     with tempfile.TemporaryDirectory() as tmp:
         prog = windowtest.Program(xs, os.path.abspath(a.exe), name, cwd=tmp)
         try:
-            prog.drawn()
-            samples = [CENTRE]
-            differ("%s, first picture" % name, screenshot(xs, tmp, name, 1, "first picture"),
-                   simulated(a.sim, samples))
-            for tx, ty in a.to:
-                for step in ((tx, samples[-1][1]), (tx, ty)):
-                    if step != samples[-1]:
-                        dx, dy = prog.moveto(*place(prog, *step))
-                        samples.append((dx // 2, dy))
-                        check(samples[-1] == step, "the pointer at %s reads %s" % (step, samples[-1]))
-                        time.sleep(0.3)
-            if len(samples) > 1:
-                differ("%s, at %s" % (name, samples[-1]), screenshot(xs, tmp, name, 2, "after the moves"),
-                       simulated(a.sim, samples))
-            xs.xdo("click", 1)
-            status, out, err = prog.end()
-            check(status == 0 and not out, "%s: status %d, output %r %r" % (name, status, out, err))
+            checkwindow(xs, prog, tmp, a.sim, a.to)
         finally:
             prog.kill()
-    print("%s: its window showed the simulated PC's pictures; a click ended it" % name)
     return 0
 
 

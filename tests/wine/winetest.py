@@ -2,9 +2,10 @@
 """The Windows build in Wine under Xvfb, driven by xdotool and checked on
 screenshots against the simulated PC, as the window tests do on Linux.
 
-    winetest.py CASE --win DIR --webframes EXE --wmclose EXE --pictures DIR --prefix DIR
+    winetest.py CASE --win DIR --webframes EXE --wmclose EXE --pictures DIR --prefix DIR [--sim EXE]
 
-CASE is picture, ending, missing, screenshot, sizes or idle. DIR of --win
+CASE is picture, ending, missing, screenshot, sizes, idle or conform (with
+--sim, the conformance program's simulated-PC build). DIR of --win
 is the Windows build (fintrail.exe, beadtrail.exe and the pictures),
 --prefix the Wine prefix the cases share (made when missing). Exits 77
 (skipped) when the Windows build, Wine or the X tools are missing.
@@ -21,6 +22,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "conform"))
+import check as conform  # noqa: E402
 import windowtest as wt  # noqa: E402
 import xshot  # noqa: E402
 from windowtest import Failed, check  # noqa: E402
@@ -377,11 +380,30 @@ def case_idle(xs, a):
         prog.kill()
 
 
+def case_conform(xs, a):
+    """The conformance program (tests/conform/) against its simulated-PC
+    pictures, as every backend's harness runs it: the first picture, the
+    pointer at the picture's corners, a click that comes and goes."""
+    exe = os.path.join(a.win, "tests", "wine", "conform.exe")
+    if not os.path.exists(exe) or not a.sim:
+        print("no %s, or no --sim" % exe)
+        return SKIP
+    with tempfile.TemporaryDirectory() as cwd:
+        prog = start(xs, a, "conform", cwd=cwd, exe=exe)
+        try:
+            prog.drawn()
+            focus(xs, prog)
+            conform.checkwindow(xs, prog, cwd, a.sim, [(0, 0), (319, 199)])
+        finally:
+            prog.kill()
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["picture", "ending", "missing", "screenshot", "sizes", "idle"])
+    p.add_argument("case", choices=["picture", "ending", "missing", "screenshot", "sizes", "idle", "conform"])
     for arg in ("--win", "--webframes", "--wmclose", "--pictures", "--prefix"):
         p.add_argument(arg, required=True)
+    p.add_argument("--sim", help="conform-sim, for the conform case")
     a = p.parse_args()
     if not all(os.path.exists(os.path.join(a.win, n + ".exe")) for n in ("fintrail", "beadtrail")):
         print("no Windows build in %s (./run windows makes it)" % a.win)
