@@ -181,12 +181,18 @@ void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
 
 // Rows first..last of a fill, each span clamped to the screen; set mode is
 // hline's fill, without the call.
-void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode)
+void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode, bool inside)
 {
     const rangetype *span = range + (first - miny);
     if (mode == WRITESET) {
         uint8_t *row = vmem + (first << 8) + (first << 6);
+        // Spans of a polygon whose columns all lie on the screen need no
+        // clamping.
         for (int r = first; r <= last; r++, span++, row += SCREENW) {
+            if (inside) {
+                fillrun(row + span->x1, colour, span->x2 - span->x1 + 1);
+                continue;
+            }
             const int x1 = std::clamp<int>(span->x1, 0, SCREENW - 1), x2 = std::clamp<int>(span->x2, 0, SCREENW - 1);
             fillrun(row + x1, colour, x2 - x1 + 1);
         }
@@ -241,13 +247,13 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
     // is nothing to fill.
     if (numpoints < 1)
         return 0;
-    int16_t miny = y[0], maxy = y[0];
+    int16_t miny = y[0], maxy = y[0], minx = x[0], maxx = x[0];
     for (int i = 1; i < numpoints; i++) {
-        if (y[i] < miny)
-            miny = y[i];
-        if (y[i] > maxy)
-            maxy = y[i];
+        miny = std::min(miny, y[i]), maxy = std::max(maxy, y[i]);
+        minx = std::min(minx, x[i]), maxx = std::max(maxx, x[i]);
     }
+    // Every point of an edge's walk lies between its ends' columns.
+    const bool inside = minx >= 0 && maxx <= SCREENW - 1;
     const int ysize = maxy - miny + 1;
     auto *range = static_cast<rangetype *>(dos_alloc(sizeof(rangetype) * static_cast<size_t>(ysize)));
     if (!range)
@@ -264,9 +270,10 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
         spanedge(x[i], y[i], x[j], y[j], miny, range);
     }
     const int first = std::max<int>(miny, 0), last = std::min<int>(maxy, SCREENH - 1);
-    drawspans(range, miny, first, last, colour, mode);
+    drawspans(range, miny, first, last, colour, mode, inside);
     if (kept && last - first < POLYKEPTROWS) {
         kept->ysize = ysize;
+        kept->inside = inside;
         kept->first = static_cast<int16_t>(first);
         kept->last = static_cast<int16_t>(last);
         if (first <= last)
@@ -282,7 +289,7 @@ int8_t polygonagain(const polykepttype *kept, uint8_t colour, WriteMode mode)
     void *table = dos_alloc(sizeof(rangetype) * static_cast<size_t>(kept->ysize));
     if (!table)
         return 1;
-    drawspans(kept->spans, kept->first, kept->first, kept->last, colour, mode);
+    drawspans(kept->spans, kept->first, kept->first, kept->last, colour, mode, kept->inside);
     dos_free(table);
     return 0;
 }

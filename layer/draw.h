@@ -57,6 +57,7 @@ constexpr int POLYKEPTROWS = 48;
 struct polykepttype {
     int32_t ysize;                 // rows of the span table; 0: nothing kept
     int16_t first, last;           // the rows on the screen
+    bool inside;                   // all its columns on the screen too
     rangetype spans[POLYKEPTROWS]; // from row first
 };
 
