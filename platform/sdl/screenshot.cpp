@@ -252,3 +252,29 @@ std::FILE *openrecording(const char *program, std::string *path, std::string *er
     });
     return fp;
 }
+
+bool recordstart(liverectype *rec, const char *program, std::string *path, const uint8_t *pixels,
+                 const uint8_t dac[256][3], double now, std::string *news)
+{
+    std::FILE *fp = openrecording(program, path, news);
+    if (!fp)
+        return false;
+    recstart(rec, fp, now);
+    recshown(rec, pixels, dac, now);
+    *news = "recording " + *path + " (F9 stops)";
+    return true;
+}
+
+void recordstop(liverectype *rec, const std::string &path, double now, std::string *news)
+{
+    bool ok = recstop(rec, now);
+    const int error = errno;
+    ok = std::fclose(rec->gif.fp) == 0 && ok;
+    rec->gif.fp = nullptr;
+    if (ok) {
+        *news = "saved the recording as " + path + ", " + std::to_string(rec->frames) + " frames";
+        return;
+    }
+    unlink(path.c_str());
+    *news = "cannot write the recording " + path + ": " + std::strerror(error ? error : EIO);
+}

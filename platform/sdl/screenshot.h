@@ -25,11 +25,20 @@
 //                a new PROGRAM-NNNN.gif, numbered as screenshots are, in
 //                the first of shotdirs() where one can be made, open for
 //                writing; null with err as takeshot's
+//   recordstart(rec, program, &path, pixels, dac, now, &news)
+//                the window's F9: a recording (liverec.h) into a new file of
+//                openrecording's, whose first frame is the picture shown;
+//                news "recording PATH (F9 stops)", or false with the reason
+//   recordstop(rec, path, now, &news)
+//                ends it: the file whole, or removed when a write failed;
+//                news says which ("saved the recording as PATH, N frames")
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "liverec.h"
 
 std::vector<std::string> shotdirs();
 bool saveshot(const std::string &dir, const char *program, const uint8_t *pixels, const uint8_t dac[256][3],
@@ -37,3 +46,6 @@ bool saveshot(const std::string &dir, const char *program, const uint8_t *pixels
 bool takeshot(const char *program, const uint8_t *pixels, const uint8_t dac[256][3], std::string *path,
               std::string *err);
 std::FILE *openrecording(const char *program, std::string *path, std::string *err);
+bool recordstart(liverectype *rec, const char *program, std::string *path, const uint8_t *pixels,
+                 const uint8_t dac[256][3], double now, std::string *news);
+void recordstop(liverectype *rec, const std::string &path, double now, std::string *news);

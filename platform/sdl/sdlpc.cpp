@@ -208,34 +208,23 @@ double milliseconds(int64_t us)
 // Ends the recording: the file whole, or none and why.
 void stoprecording(int64_t now)
 {
-    bool ok = recstop(&rec, milliseconds(now));
-    const int error = errno;
-    ok = std::fclose(rec.gif.fp) == 0 && ok;
-    rec.gif.fp = nullptr;
-    if (ok) {
-        tell("saved the recording as " + pc.recpath + ", " + std::to_string(rec.frames) + " frames", now);
-        return;
-    }
-    unlink(pc.recpath.c_str());
-    tell("cannot write the recording " + pc.recpath + ": " + std::strerror(error ? error : EIO), now);
+    std::string news;
+    recordstop(&rec, pc.recpath, milliseconds(now), &news);
+    tell(news, now);
 }
 
 void togglerecording(int64_t now)
 {
-    if (rec.gif.fp) {
+    std::string news;
+    if (rec.gif.fp)
         stoprecording(now);
-        return;
+    else if (!recordstart(&rec, program_invocation_short_name, &pc.recpath, pc.shown, machine.dac, milliseconds(now),
+                          &news))
+        tell(news, now);
+    else {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, news.c_str());
+        settitle("", now);
     }
-    std::string err;
-    std::FILE *fp = openrecording(program_invocation_short_name, &pc.recpath, &err);
-    if (!fp) {
-        tell(err, now);
-        return;
-    }
-    recstart(&rec, fp, milliseconds(now));
-    recshown(&rec, pc.shown, machine.dac, milliseconds(now));
-    std::fprintf(stderr, "%s: recording %s (F9 stops)\n", program_invocation_short_name, pc.recpath.c_str());
-    settitle("", now);
 }
 
 void show(int64_t now)
