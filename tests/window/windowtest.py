@@ -272,7 +272,10 @@ def compare(shot, geom, picks):
     return bad
 
 
-def showsframe(prog, frame, dac, what, timeout=4):
+def showsframe(prog, frame, dac, what, timeout=4, fins=True, every=False):
+    """Waits until the window shows fintrail's frame (with `fins`: one
+    with fins in it), the black bars too; with `every`, each of its 64000
+    pixels in a place that shows it alone."""
     deadline = time.monotonic() + timeout
     picks, size = None, None
     while True:
@@ -280,8 +283,10 @@ def showsframe(prog, frame, dac, what, timeout=4):
         if geom[2:] != size:
             size = geom[2:]
             picks = samples(frame, dac, *size)
-            fins = sum(1 for p in picks if 32 <= p[5] <= 62)
-            check(fins >= 30, "%s: the expected picture has hardly any fin" % what)
+            check(not fins or sum(1 for p in picks if 32 <= p[5] <= 62) >= 30,
+                  "%s: the expected picture has hardly any fin" % what)
+            check(not every or len(picks) == 64000, "%s: at %dx%d only %d pixels can be compared"
+                  % (what, size[0], size[1], len(picks)))
         bad = compare(xshot.grab(prog.xs.env), geom, picks)
         if not bad:
             return len(picks)

@@ -124,24 +124,9 @@ def reference(a, name, places):
     return dac, frames
 
 
-def shows(prog, frame, dac, what, every=False, timeout=5):
-    """Waits until the window shows the frame (the black bars too); with
-    `every`, each of its 64000 pixels in a place that shows it alone."""
-    deadline = time.monotonic() + timeout
-    size, picks = None, None
-    while True:
-        geom = prog.geometry()
-        if geom[2:] != size:
-            size = geom[2:]
-            picks = wt.samples(frame, dac, *size)
-            check(not every or len(picks) == 64000, "%s: at %dx%d only %d pixels can be compared"
-                  % (what, size[0], size[1], len(picks)))
-        bad = wt.compare(xshot.grab(prog.xs.env), geom, picks)
-        if not bad:
-            return
-        check(time.monotonic() < deadline, "%s: window %s differs from the picture in %d of %d places, e.g. %s"
-              % (what, geom, len(bad), len(picks), "; ".join(bad[:4])))
-        time.sleep(0.05)
+def shows(prog, frame, dac, what, every=False):
+    """The window's frame, for either program (windowtest.showsframe)."""
+    wt.showsframe(prog, frame, dac, what, timeout=5, fins=False, every=every)
 
 
 def focus(xs, prog):
