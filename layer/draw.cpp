@@ -119,11 +119,16 @@ inline void fillrun(uint8_t *d, uint8_t c, int n)
     }
 }
 
-// Widens a span table record to hold columns lo..hi, lo <= hi.
-inline void widen(rangetype &r, int lo, int hi)
+// Widens a span table record to hold columns lo..hi, lo <= hi; or, for an
+// edge that meets every row of the table once (SET), starts it there.
+template <bool SET = false> inline void widen(rangetype &r, int lo, int hi)
 {
-    r.x1 = static_cast<int16_t>(std::min<int>(r.x1, lo));
-    r.x2 = static_cast<int16_t>(std::max<int>(r.x2, hi));
+    if constexpr (SET) {
+        r = {static_cast<int16_t>(lo), static_cast<int16_t>(hi), 1};
+    } else {
+        r.x1 = static_cast<int16_t>(std::min<int>(r.x1, lo));
+        r.x2 = static_cast<int16_t>(std::max<int>(r.x2, hi));
+    }
 }
 
 // The rows of an edge with more steps across than down (A = |dx| > 0
@@ -132,22 +137,22 @@ inline void widen(rangetype &r, int lo, int hi)
 // k_(j+1) - 1, the last row up to step A; with k_j*B + rr = j*A -
 // floor(A/2) + B - 1 the next quotient comes by adding A. The row's last
 // step is tracked as a column, and the next row starts one column on.
-template <int SX> void shallowedge(int x1, int x2, int ax, int ay, int sy, rangetype *r)
+template <bool SET, int SX> void shallowedge(int x1, int x2, int ax, int ay, int sy, rangetype *r)
 {
     const int q = ax / ay, rem = ax % ay;
     const int k = (ax - ax / 2 + ay - 1) / ay;
     int rr = (ax - ax / 2 + ay - 1) % ay, a = x1, b = x1 + (k - 1) * SX;
     for (int j = 0; j < ay; j++, r += sy) {
         if constexpr (SX > 0)
-            widen(*r, a, b);
+            widen<SET>(*r, a, b);
         else
-            widen(*r, b, a);
+            widen<SET>(*r, b, a);
         a = b + SX;
         const int r2 = rr + rem - ay, stay = r2 >> 31;
         b += (q + 1 + stay) * SX;
         rr = r2 + (ay & stay);
     }
-    widen(*r, std::min(a, x2), std::max(a, x2));
+    widen<SET>(*r, std::min(a, x2), std::max(a, x2));
 }
 
 // What the walk of one edge adds to the span table (unclamped), row by row
@@ -156,22 +161,22 @@ template <int SX> void shallowedge(int x1, int x2, int ax, int ay, int sy, range
 // the shorter axis, B = min(|dx|, |dy|). The quotients go row by row, and
 // each carry is a mask (the sign of the overshoot, shifted down) rather
 // than a branch, as it comes and goes with the slope.
-void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
+template <bool SET> void spanedge(int x1, int y1, int x2, int y2, int miny, rangetype *range)
 {
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1), sx = sign(x2 - x1), sy = sign(y2 - y1);
     rangetype *r = range + (y1 - miny);
     if (ay == 0) {
-        widen(*r, std::min(x1, x2), std::max(x1, x2));
+        widen<SET>(*r, std::min(x1, x2), std::max(x1, x2));
     } else if (ax >= ay) {
         if (sx > 0)
-            shallowedge<1>(x1, x2, ax, ay, sy, r);
+            shallowedge<SET, 1>(x1, x2, ax, ay, sy, r);
         else
-            shallowedge<-1>(x1, x2, ax, ay, sy, r);
+            shallowedge<SET, -1>(x1, x2, ax, ay, sy, r);
     } else {
         // One point a row.
         int x = x1, e = ay / 2;
         for (int j = 0; j <= ay; j++, r += sy) {
-            widen(*r, x, x);
+            widen<SET>(*r, x, x);
             const int e2 = e + ax - ay, stay = e2 >> 31;
             x += sx & ~stay;
             e = e2 + (ay & stay);
@@ -262,12 +267,26 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
     // order, so each row's leftmost and rightmost point are clamped once,
     // at the end, rather than after every point; and the extremes start
     // at the far ends of the 16-bit range, so no flag is needed, as every
-    // row receives a point.
-    for (int k = 0; k < ysize; k++)
-        range[k] = {INT16_MAX, INT16_MIN, 1};
+    // row receives a point. An edge from the top row to the bottom one (a
+    // triangle always has one) meets every row exactly once: walked first,
+    // it starts the rows instead. The order of the widenings is free.
+    int whole = -1;
+    for (int i = 0; i < numpoints && whole < 0; i++) {
+        const int j = i + 1 == numpoints ? 0 : i + 1;
+        if (std::min(y[i], y[j]) == miny && std::max(y[i], y[j]) == maxy)
+            whole = i;
+    }
+    if (whole < 0) {
+        for (int k = 0; k < ysize; k++)
+            range[k] = {INT16_MAX, INT16_MIN, 1};
+    } else {
+        const int j = whole + 1 == numpoints ? 0 : whole + 1;
+        spanedge<true>(x[whole], y[whole], x[j], y[j], miny, range);
+    }
     for (int i = 0; i < numpoints; i++) {
         const int j = i + 1 == numpoints ? 0 : i + 1;
-        spanedge(x[i], y[i], x[j], y[j], miny, range);
+        if (i != whole)
+            spanedge<false>(x[i], y[i], x[j], y[j], miny, range);
     }
     const int first = std::max<int>(miny, 0), last = std::min<int>(maxy, SCREENH - 1);
     drawspans(range, miny, first, last, colour, mode, inside);
