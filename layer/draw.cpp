@@ -263,6 +263,11 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
     auto *range = static_cast<rangetype *>(dos_alloc(sizeof(rangetype) * static_cast<size_t>(ysize)));
     if (!range)
         return 1;
+    // A fill small enough to keep is walked into the kept record itself;
+    // its span table is asked for all the same, as its refusal is the
+    // fill's.
+    const bool keep = kept && ysize <= POLYKEPTROWS;
+    rangetype *const table = keep ? kept->spans : range;
     // The same spans as compare_range's, found more cheaply: clamping keeps
     // order, so each row's leftmost and rightmost point are clamped once,
     // at the end, rather than after every point; and the extremes start
@@ -278,25 +283,24 @@ int8_t polygonkeep(const int16_t *x, const int16_t *y, int16_t numpoints, uint8_
     }
     if (whole < 0) {
         for (int k = 0; k < ysize; k++)
-            range[k] = {INT16_MAX, INT16_MIN, 1};
+            table[k] = {INT16_MAX, INT16_MIN, 1};
     } else {
         const int j = whole + 1 == numpoints ? 0 : whole + 1;
-        spanedge<true>(x[whole], y[whole], x[j], y[j], miny, range);
+        spanedge<true>(x[whole], y[whole], x[j], y[j], miny, table);
     }
     for (int i = 0; i < numpoints; i++) {
         const int j = i + 1 == numpoints ? 0 : i + 1;
         if (i != whole)
-            spanedge<false>(x[i], y[i], x[j], y[j], miny, range);
+            spanedge<false>(x[i], y[i], x[j], y[j], miny, table);
     }
     const int first = std::max<int>(miny, 0), last = std::min<int>(maxy, SCREENH - 1);
-    drawspans(range, miny, first, last, colour, mode, inside);
-    if (kept && last - first < POLYKEPTROWS) {
+    drawspans(table, miny, first, last, colour, mode, inside);
+    if (keep) {
         kept->ysize = ysize;
-        kept->inside = inside;
+        kept->top = miny;
         kept->first = static_cast<int16_t>(first);
         kept->last = static_cast<int16_t>(last);
-        if (first <= last)
-            std::memcpy(kept->spans, range + (first - miny), sizeof(rangetype) * static_cast<size_t>(last - first + 1));
+        kept->inside = inside;
     }
     dos_free(range);
     return 0;
@@ -308,7 +312,7 @@ int8_t polygonagain(const polykepttype *kept, uint8_t colour, WriteMode mode)
     void *table = dos_alloc(sizeof(rangetype) * static_cast<size_t>(kept->ysize));
     if (!table)
         return 1;
-    drawspans(kept->spans, kept->first, kept->first, kept->last, colour, mode, kept->inside);
+    drawspans(kept->spans, kept->top, kept->first, kept->last, colour, mode, kept->inside);
     dos_free(table);
     return 0;
 }

@@ -18,9 +18,9 @@
 //               than one vertex draws nothing. Any int16 vertices are safe.
 //   polygonkeep(x, y, numpoints, colour, mode, &kept)
 //               polygon, keeping in kept what a fill drew: the size of its
-//               span table and the spans of its rows on the screen, when
-//               there are at most POLYKEPTROWS of them; else, and for an
-//               outline or a refused table, kept.ysize is 0
+//               span table and its spans, when the table has at most
+//               POLYKEPTROWS rows; else, and for an outline or a refused
+//               table, kept.ysize is 0
 //   polygonagain(&kept, colour, mode)
 //               polygon of the vertices kept is of, from what it holds
 //               (kept.ysize not 0): the same span table asked for, and
@@ -56,9 +56,10 @@ constexpr int POLYKEPTROWS = 48;
 
 struct polykepttype {
     int32_t ysize;                 // rows of the span table; 0: nothing kept
+    int16_t top;                   // the row of spans[0]
     int16_t first, last;           // the rows on the screen
     bool inside;                   // all its columns on the screen too
-    rangetype spans[POLYKEPTROWS]; // from row first
+    rangetype spans[POLYKEPTROWS]; // from row top
 };
 
 int8_t sgn(int16_t val);

@@ -133,7 +133,7 @@ TEST_F(polygonfill, spansarethoseofcompare_range)
 
 // What polygonkeep keeps fills, through polygonagain, exactly what polygon
 // fills for the same vertices, in any colour and mode; it is kept just
-// when a fill has few enough rows on the screen.
+// when a fill's span table has few enough rows.
 TEST_F(polygonfill, againfillswhatwaskept)
 {
     long kepts = 0;
@@ -150,8 +150,7 @@ TEST_F(polygonfill, againfillswhatwaskept)
         polykepttype k;
         ASSERT_EQ(polygonkeep(s.x.data(), s.y.data(), n, 9, first, &k), 0);
         const int miny = *std::min_element(s.y.begin(), s.y.end()), maxy = *std::max_element(s.y.begin(), s.y.end());
-        const int rows = std::min(maxy, SCREENH - 1) - std::max(miny, 0) + 1;
-        const bool keepable = first != POLYOUTLINE && rows <= POLYKEPTROWS;
+        const bool keepable = first != POLYOUTLINE && maxy - miny + 1 <= POLYKEPTROWS;
         ASSERT_EQ(k.ysize, keepable ? maxy - miny + 1 : 0) << describe(s, 9, first);
         if (!k.ysize)
             continue;
