@@ -184,23 +184,29 @@ template <bool SET> void spanedge(int x1, int y1, int x2, int y2, int miny, rang
     }
 }
 
+// The set-mode fill of rows first..last from their spans at `span`, each
+// span clamped to the screen unless all lie on it (INSIDE).
+template <bool INSIDE> void setspans(const rangetype *span, int first, int last, uint8_t colour)
+{
+    uint8_t *row = vmem + (first << 8) + (first << 6);
+    for (int r = first; r <= last; r++, span++, row += SCREENW) {
+        const int x1 = INSIDE ? span->x1 : std::clamp<int>(span->x1, 0, SCREENW - 1);
+        const int x2 = INSIDE ? span->x2 : std::clamp<int>(span->x2, 0, SCREENW - 1);
+        fillrun(row + x1, colour, x2 - x1 + 1);
+    }
+}
+
 // Rows first..last of a fill, each span clamped to the screen; set mode is
-// hline's fill, without the call.
+// hline's fill, without the call, and spans of a polygon whose columns all
+// lie on the screen (inside) need no clamping.
 void drawspans(const rangetype *range, int miny, int first, int last, uint8_t colour, WriteMode mode, bool inside)
 {
     const rangetype *span = range + (first - miny);
     if (mode == WRITESET) {
-        uint8_t *row = vmem + (first << 8) + (first << 6);
-        // Spans of a polygon whose columns all lie on the screen need no
-        // clamping.
-        for (int r = first; r <= last; r++, span++, row += SCREENW) {
-            if (inside) {
-                fillrun(row + span->x1, colour, span->x2 - span->x1 + 1);
-                continue;
-            }
-            const int x1 = std::clamp<int>(span->x1, 0, SCREENW - 1), x2 = std::clamp<int>(span->x2, 0, SCREENW - 1);
-            fillrun(row + x1, colour, x2 - x1 + 1);
-        }
+        if (inside)
+            setspans<true>(span, first, last, colour);
+        else
+            setspans<false>(span, first, last, colour);
         return;
     }
     for (int r = first; r <= last; r++, span++)
