@@ -46,6 +46,7 @@
 #include <string>
 #include <thread>
 
+#include "hostpc.h"
 #include "liverec.h"
 #include "machine.h"
 #include "remember.h"
@@ -57,30 +58,11 @@
 
 namespace {
 
-constexpr int64_t PUMPTIME = 1000;     // longest an input waits unseen
-constexpr int64_t QUITTIME = 1000000;  // grace for the program's shutdown
 constexpr int64_t STUCKTIME = 1250000; // after a signal, the end even inside a call
 constexpr int64_t TITLETIME = 4000000; // how long the title tells of a file
 
-struct pctype {
-    uint32_t argb[256];
-    uint8_t shown[SCREENSIZE];              // video memory as last presented
-    bool dirty;                             // present all even if video memory is as shown
-    int64_t next;                           // earliest time of the next present
-    int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
-    int64_t pumped;
-    uint16_t held;
-    latchtype latch;
-    trailtype trail;
-    bool quit;
-    int64_t quitat;
-    bool startfull;       // the window's start, from the command line
-    int16_t startscale;   // 0: windowscale's choice
-    int8_t startcrt = -1; // -1: as kept
-    settingstype kept;    // as the last run left them, then as this one does
-    std::string keptin;   // their file
-    int64_t titleuntil;   // when the title's news ends; 0: none
-    std::string recpath;
+// The shared state first (hostpc.h), then the window.
+struct pctype : hosttype {
     windowtype w;
 };
 
@@ -249,14 +231,6 @@ void closeshown(int64_t now)
     closewindow(&pc.w);
 }
 
-void askquit(int64_t now)
-{
-    if (!pc.quit) {
-        pc.quit = true;
-        pc.quitat = now;
-    }
-}
-
 uint16_t buttonbit(uint8_t button)
 {
     switch (button) {
@@ -294,7 +268,7 @@ void screenshot(int64_t now)
 void windowevent(const SDL_WindowEvent &e, int64_t now)
 {
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: askquit(now); break;
+    case SDL_WINDOWEVENT_CLOSE: hostquit(&pc, now); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         relayout();
         if (!isfullscreen(pc.w))
@@ -315,7 +289,7 @@ void keyevent(const SDL_KeyboardEvent &e, int64_t now)
 {
     const SDL_Keycode key = e.keysym.sym;
     if (key == SDLK_ESCAPE)
-        askquit(now);
+        hostquit(&pc, now);
     else if (!e.repeat && (key == SDLK_F11 || (key == SDLK_RETURN && (e.keysym.mod & KMOD_ALT))))
         setfullscreen(&pc.w, !isfullscreen(pc.w));
     else if (!e.repeat && (key == SDLK_F12 || key == SDLK_PRINTSCREEN))
@@ -331,7 +305,7 @@ void keyevent(const SDL_KeyboardEvent &e, int64_t now)
 void handle(const SDL_Event &e, int64_t now)
 {
     switch (e.type) {
-    case SDL_QUIT: askquit(now); break;
+    case SDL_QUIT: hostquit(&pc, now); break;
     case SDL_WINDOWEVENT: windowevent(e.window, now); break;
     case SDL_KEYDOWN: keyevent(e.key, now); break;
     case SDL_MOUSEMOTION: pointer(e.motion.x, e.motion.y, now); break;
@@ -356,11 +330,6 @@ void pumpevents()
     pc.pumped = clockus();
 }
 
-bool unseeninput()
-{
-    return trailpending(&pc.trail) || pc.latch.bits;
-}
-
 // Sleeps until input, a signal or `us` microseconds have passed. What the
 // last present's round trip queued is taken first: the socket does not
 // show it.
@@ -372,7 +341,7 @@ void waitinput(int64_t us)
         return;
     }
     pumpevents();
-    if (unseeninput() || signalled)
+    if (hostunseen(&pc) || signalled)
         return;
     pollfd fds[2] = {{pc.w.xfd, POLLIN, 0}, {wakepipe[0], POLLIN, 0}};
     const timespec most = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000 * 1000)};
@@ -397,7 +366,7 @@ void service()
     }
     if (pc.titleuntil && now >= pc.titleuntil)
         settitle("", now);
-    int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    int64_t wait = pollwait(hostunseen(&pc), changed, now, pc.next);
     if (pc.titleuntil && wait > pc.titleuntil - now)
         wait = pc.titleuntil - now; // to take the news away in time
     if (wait > 0)
@@ -440,10 +409,8 @@ void bios_setmode(uint8_t mode)
     } else {
         closeshown(clockus());
     }
-    if (machine_setmode(mode)) {
-        widenpalette(machine.dac, pc.argb);
-        pc.dirty = true;
-    }
+    if (machine_setmode(mode))
+        hostpalette(&pc);
 }
 
 uint8_t bios_getmode()
@@ -454,8 +421,7 @@ uint8_t bios_getmode()
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
     machine_setdac(reg, r, g, b);
-    widenpalette(machine.dac, pc.argb);
-    pc.dirty = true;
+    hostpalette(&pc);
 }
 
 void mouse_reset()
@@ -470,19 +436,15 @@ mousestate mouse_status()
 {
     int64_t now = clockus();
     if (signalled || xwindowgone())
-        askquit(now);
+        hostquit(&pc, now);
     if (!pc.w.win)
         textservice(now);
-    else if (now - pc.pumped >= PUMPTIME || !unseeninput())
+    else if (hostdue(&pc, now))
         service();
     now = clockus();
-    if (pc.quit && now - pc.quitat >= QUITTIME)
+    if (hostover(&pc, now))
         finish(0);
-    const driverpos pos = trailread(&pc.trail, now);
-    uint16_t buttons = pc.held | latchread(&pc.latch, now);
-    if (pc.quit && machine.mode == GRAPHICSMODE)
-        buttons |= 1;
-    return {buttons, pos.x, pos.y};
+    return hostread(&pc, now);
 }
 
 void window_help(const char *program)
@@ -502,8 +464,7 @@ void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
     openstdfds();
     std::signal(SIGPIPE, SIG_IGN);
-    pc.startfull = fullscreen;
-    pc.startscale = scale;
-    pc.startcrt = crt;
-    recallsettings(); // now, while memory is plenty: the window may open near a limit
+    // The kept settings now, while memory is plenty: the window may open
+    // near a limit.
+    hostsetup(&pc, fullscreen, scale, crt, program_invocation_short_name);
 }

@@ -50,6 +50,7 @@
 #include "cpuscale.h"
 #include "crt.h"
 #include "datafile.h"
+#include "hostpc.h"
 #include "liverec.h"
 #include "machine.h"
 #include "remember.h"
@@ -58,8 +59,6 @@
 
 namespace {
 
-constexpr int64_t PUMPTIME = 1000;     // longest an input waits unseen
-constexpr int64_t QUITTIME = 1000000;  // grace for the program's shutdown
 constexpr int64_t TITLETIME = 4000000; // how long the title tells of a file
 constexpr int DEFAULTHZ = 60;
 constexpr int POINTS = 96; // pixels to the inch of a display at 100 %
@@ -83,25 +82,8 @@ struct wintype {
     WINDOWPLACEMENT back; // the window before fullscreen
 };
 
-struct pctype {
-    uint32_t argb[256];
-    uint8_t shown[SCREENSIZE];              // video memory as last presented
-    bool dirty;                             // present all even if video memory is as shown
-    int64_t next;                           // earliest time of the next present
-    int64_t interval = 1000000 / DEFAULTHZ; // one display refresh
-    int64_t pumped;
-    uint16_t held;
-    latchtype latch;
-    trailtype trail;
-    bool quit;
-    int64_t quitat;
-    bool startfull;       // the window's start, from the command line
-    int16_t startscale;   // 0: the kept size, else windowscale's choice
-    int8_t startcrt = -1; // -1: as kept
-    std::string keptin;   // the settings' file
-    settingstype kept;
-    int64_t titleuntil; // when the title's news ends; 0: none
-    std::string recpath;
+// The shared state first (hostpc.h), then the window.
+struct pctype : hosttype {
     wintype w;
 };
 
@@ -402,14 +384,6 @@ void present(int64_t now)
         stoprecording(now);
 }
 
-void askquit(int64_t now)
-{
-    if (!pc.quit) {
-        pc.quit = true;
-        pc.quitat = now;
-    }
-}
-
 // Borderless over the window's monitor, and back to the place and size
 // it had.
 void setfullscreen(bool on)
@@ -493,7 +467,7 @@ bool firstpress(LPARAM lp)
 bool keydown(WPARAM key, LPARAM lp, bool alt, int64_t now)
 {
     if (key == VK_ESCAPE)
-        askquit(now);
+        hostquit(&pc, now);
     else if ((key == VK_F11 || (key == VK_RETURN && alt)) && firstpress(lp))
         setfullscreen(!pc.w.full);
     else if (key == VK_F12 && firstpress(lp))
@@ -512,7 +486,7 @@ LRESULT CALLBACK onmessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     const int64_t now = clockus();
     switch (msg) {
-    case WM_CLOSE: askquit(now); return 0;
+    case WM_CLOSE: hostquit(&pc, now); return 0;
     case WM_SIZE:
         layout();
         if (!pc.w.full && wp == SIZE_RESTORED)
@@ -659,16 +633,11 @@ void closewindow()
     pc.w = {};
 }
 
-bool unseeninput()
-{
-    return trailpending(&pc.trail) || pc.latch.bits;
-}
-
 // Sleeps until a message, Ctrl+C or `us` microseconds have passed.
 void waitinput(int64_t us)
 {
     pumpevents();
-    if (unseeninput() || interrupted)
+    if (hostunseen(&pc) || interrupted)
         return;
     LARGE_INTEGER due;
     due.QuadPart = -us * 10; // relative, in 100 ns
@@ -696,7 +665,7 @@ void service()
     }
     if (pc.titleuntil && now >= pc.titleuntil)
         settitle("", now);
-    int64_t wait = pollwait(unseeninput(), changed, now, pc.next);
+    int64_t wait = pollwait(hostunseen(&pc), changed, now, pc.next);
     if (pc.titleuntil && wait > pc.titleuntil - now)
         wait = pc.titleuntil - now; // to take the news away in time
     if (wait > 0)
@@ -747,10 +716,8 @@ void bios_setmode(uint8_t mode)
     } else {
         closewindow();
     }
-    if (machine_setmode(mode)) {
-        widenpalette(machine.dac, pc.argb);
-        pc.dirty = true;
-    }
+    if (machine_setmode(mode))
+        hostpalette(&pc);
 }
 
 uint8_t bios_getmode()
@@ -761,8 +728,7 @@ uint8_t bios_getmode()
 void bios_setdac(uint16_t reg, uint8_t r, uint8_t g, uint8_t b)
 {
     machine_setdac(reg, r, g, b);
-    widenpalette(machine.dac, pc.argb);
-    pc.dirty = true;
+    hostpalette(&pc);
 }
 
 void mouse_reset()
@@ -777,19 +743,15 @@ mousestate mouse_status()
 {
     int64_t now = clockus();
     if (interrupted)
-        askquit(now);
+        hostquit(&pc, now);
     if (!pc.w.hwnd)
         textservice(now);
-    else if (now - pc.pumped >= PUMPTIME || !unseeninput())
+    else if (hostdue(&pc, now))
         service();
     now = clockus();
-    if (pc.quit && now - pc.quitat >= QUITTIME)
+    if (hostover(&pc, now))
         finish(0);
-    const driverpos pos = trailread(&pc.trail, now);
-    uint16_t buttons = pc.held | latchread(&pc.latch, now);
-    if (pc.quit && machine.mode == GRAPHICSMODE)
-        buttons |= 1;
-    return {buttons, pos.x, pos.y};
+    return hostread(&pc, now);
 }
 
 void window_help(const char *program)
@@ -821,9 +783,5 @@ const char *data_folder(const char *, int16_t i)
 
 void window_setup(bool fullscreen, int16_t scale, int8_t crt)
 {
-    pc.startfull = fullscreen;
-    pc.startscale = scale;
-    pc.startcrt = crt;
-    pc.keptin = rememberpath(progname);
-    recall(pc.keptin, &pc.kept);
+    hostsetup(&pc, fullscreen, scale, crt, progname);
 }
