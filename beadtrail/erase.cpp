@@ -6,6 +6,12 @@
 
 #include "screen.h"
 
+// 1 in the DOS build (16-bit code on a 386), where refill moves its rows
+// with string moves.
+#ifndef TRAILS_STRINGMOVES
+#define TRAILS_STRINGMOVES 0
+#endif
+
 namespace {
 
 int16_t clampto(int16_t v, int16_t hi)
@@ -87,6 +93,26 @@ void refill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t *from)
     const long first = (y1 << 8) + (y1 << 6) + x1;
     uint8_t *row = vmem + first;
     from += first;
+#if TRAILS_STRINGMOVES
+    // Double-word string moves, the row's last bytes one by one: in 16-bit
+    // code a step of rep movsd is cheaper than a load and a store.
+    const uint32_t words = static_cast<uint32_t>(width) >> 2, bytes = static_cast<uint32_t>(width) & 3,
+                   skip = static_cast<uint32_t>(SCREENW - width);
+    uint32_t rows = static_cast<uint32_t>(y2 - y1 + 1);
+    asm volatile("1:\n\t"
+                 "movl %[words], %%ecx\n\t"
+                 "rep movsl (%%esi), %%es:(%%edi)\n\t"
+                 "movl %[bytes], %%ecx\n\t"
+                 "rep movsb (%%esi), %%es:(%%edi)\n\t"
+                 "addl %[skip], %%esi\n\t"
+                 "addl %[skip], %%edi\n\t"
+                 "decl %[rows]\n\t"
+                 "jnz 1b"
+                 : "+D"(row), "+S"(from), [rows] "+rm"(rows)
+                 : [words] "rm"(words), [bytes] "rm"(bytes), [skip] "rm"(skip)
+                 : "ecx", "cc", "memory");
+#else
     for (int y = y1; y <= y2; y++, row += SCREENW, from += SCREENW)
         copyrun(row, from, width);
+#endif
 }
